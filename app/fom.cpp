@@ -1,0 +1,207 @@
+// The window: its layout, the start-up, the shutdown and the dispatch of
+// events with the one place where an error ends the game.
+
+#include "app/fom.h"
+
+#include "assets/builtin_art.h"
+#include "platform/game_error.h"
+
+#include <cmath>
+
+using platform::GameError;
+
+FOM::FOM(Services services)
+    : MMCTIM(services.timers.createTimer()),
+      miruteoTIM(services.timers.createTimer()),
+      SHPTIM(services.timers.createTimer()),
+      MMC(services.sound),
+      sv_(std::move(services))
+{
+    buildLayout();
+}
+
+FOM::~FOM() = default;
+
+void FOM::buildLayout()
+{
+    window.setWindowTitle(kAppTitle);
+    window.setWindowIcon(art::windowIcon());
+
+    // Timers as the layout has them: all switched on, and only the star
+    // timer with an interval that ticks.
+    MMCTIM->setInterval(0);
+    miruteoTIM->setInterval(0);
+    SHPTIM->setInterval(1);
+    MMCTIM->onTick = [this] { dispatch([this] { MMCTIM_Timer(); }); };
+    miruteoTIM->onTick = [this] { dispatch([this] { miruteoTIM_Timer(); }); };
+    SHPTIM->onTick = [this] { dispatch([this] { SHPTIM_Timer(); }); };
+
+    E[1].setPicture(art::wingPicture(1));
+    E[0].setPicture(art::wingPicture(0));
+    E[1].hide();
+    E[0].hide();
+    LBl.setText(QStringLiteral("LBl"));
+    LBl.setTextColor(Qt::black);
+    LBl.setAlignment(platform::Label::Align::Centre);
+    LBl.move(0, 0, 100, 100);
+    SHP[0] = std::make_unique<platform::Shape>();
+    SHP[0]->setFillColor(QColor(255, 0, 0));
+    SHP[0]->move(45, 45, 10, 10);
+    IMG.move(0, 0, 10, 30);
+
+    // Back to front, in the order of the layout.
+    platform::Canvas& canvas = window.canvas();
+    canvas.add(E[1]);
+    canvas.add(E[0]);
+    canvas.add(LBl);
+    canvas.add(SEimg);
+    canvas.add(*SHP[0]);
+    canvas.add(IMG);
+
+    LBl.onClick = [this] { dispatch([this] { LBl_Click(); }); };
+    IMG.onClick = [this] { dispatch([this] { IMG_Click(); }); };
+    canvas.onMouseDown = [this](Qt::MouseButton b) { dispatch([this, b] { Form_MouseDown(b); }); };
+    window.onClose = [this] { requestClose(); };
+
+    QMenu* playmnu = window.addMenu(QStringLiteral("メニュウ"));
+    playmnu1[0].attach(window.addItem(playmnu, QStringLiteral("遊び方"), false));
+    playmnu1[1].attach(window.addItem(playmnu, QStringLiteral("バージョン"), false));
+    QMenu* mnu = window.addMenu(QStringLiteral("オプション"));
+    mnu1[0].attach(window.addItem(mnu, QStringLiteral("ＢＧＭ"), true));
+    mnu1[1].attach(window.addItem(mnu, QStringLiteral("無限モード"), true));
+    mnu1[2].attach(window.addItem(mnu, QStringLiteral("背景効果"), true));
+    for (auto& item : mnu1)
+        item.setChecked(true);
+    mnu2.attach(window.addBarCommand(QStringLiteral("初期化スタート")));
+    mnu3.attach(window.addBarCommand(QStringLiteral("ランキング")));
+
+    for (int16_t i = 0; i < 2; ++i)
+        playmnu1[i].onClick = [this, i] { dispatch([this, i] { playmnu1_Click(i); }); };
+    for (int16_t i = 0; i < 3; ++i)
+        mnu1[i].onClick = [this, i] { dispatch([this, i] { mnu1_Click(i); }); };
+    mnu2.onClick = [this] { dispatch([this] { mnu2_Click(); }); };
+    mnu3.onClick = [this] { dispatch([this] { mnu3_Click(); }); };
+}
+
+void FOM::start()
+{
+    dispatch([this] { Form_Load(); });
+    if (ending_)
+        return;
+    window.showCentred();
+    // The window's only Activate: the first new game runs before any click,
+    // menu choice or tick is handled, and no later activation runs another.
+    dispatch([this] { Form_Activate(); });
+}
+
+void FOM::Form_Load()
+{
+    st.appDir = sv_.programDir;
+    if (!st.appDir.endsWith(QLatin1Char('/')))
+        st.appDir += QLatin1Char('/');
+    sv_.random.seedFromClock();
+
+    // The frame, title bar and menu bar included, square at half the screen's height.
+    const float half = float(sv_.screenHeight()) / 2.0f;
+    window.setOuterSize(window.outerSize().width(), int(std::lround(half)));
+    window.setOuterSize(window.outerSize().height(), window.outerSize().height());
+
+    LBl.setFontPointSize(13);
+    LBl.move(0, 0, 100, 100);
+    SEimg.move(0, 0, 100, 100);
+    // Still the values at program start: top is the altitude itself here.
+    IMG.move(0, st.altitude, st.growth + 10, st.growth + 30);
+    window.canvas().sendToBack(IMG);
+    BGM_OPEN();
+    STAR_CREATE();
+    mnu1[1].setChecked(false);
+    RANKING_LOAD();
+}
+
+void FOM::Form_Unload()
+{
+    BGM_CLOSE();
+    RANKING_SAVE();
+    finish(0);
+}
+
+void FOM::mnu2_Click()
+{
+    Form_Activate();
+}
+
+void FOM::requestClose()
+{
+    if (ending_) {
+        // Only the error box can be open now, and the table is written.
+        sv_.dialogs.closeAll();
+        return;
+    }
+    if (depth_ > 0) {
+        // A handler is waiting on a box (the name prompt, a message): close
+        // it as Cancel, and shut down once that handler has finished.
+        closeRequested_ = true;
+        sv_.dialogs.closeAll();
+        return;
+    }
+    dispatch([this] { Form_Unload(); });
+}
+
+void FOM::dispatch(const std::function<void()>& handler)
+{
+    if (ending_)
+        return;
+    ++depth_;
+    try {
+        handler();
+    } catch (const GameError& e) {
+        fail(e.message());
+    } catch (const std::exception& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+    --depth_;
+    if (depth_ == 0 && closeRequested_ && !ending_) {
+        closeRequested_ = false;
+        dispatch([this] { Form_Unload(); });
+    }
+}
+
+void FOM::fail(const QString& message)
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    for (auto* t : {MMCTIM.get(), miruteoTIM.get(), SHPTIM.get()})
+        t->setEnabled(false);
+    QString text = message;
+    // The table must outlive the error: write it before anything else.
+    if (scoreFile_.isOpen()) {
+        try {
+            RANKING_SAVE();
+        } catch (const GameError& e) {
+            text += QStringLiteral("\n\n") + e.message();
+        }
+    }
+    MMC.command(QStringLiteral("close"));
+    text += QStringLiteral("\n\nゲームを終了します。");
+    sv_.dialogs.error(text, kAppTitle);
+    finish(1);
+}
+
+void FOM::finish(int status)
+{
+    ending_ = true;
+    for (auto* t : {MMCTIM.get(), miruteoTIM.get(), SHPTIM.get()})
+        t->setEnabled(false);
+    if (!exitStatus_) {
+        exitStatus_ = status;
+        window.hide();
+        if (sv_.endProgram)
+            sv_.endProgram(status);
+    }
+}
+
+QImage FOM::picture(const QString& name) const
+{
+    return platform::loadPicture(st.appDir + name);
+}

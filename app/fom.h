@@ -1,0 +1,123 @@
+#pragma once
+// FOM, the game's one window. Every rule of the game lives in its handlers
+// and methods, which are spread over the folders of their subsystems:
+//   app/      construction, start-up, shutdown, the new game
+//   play/     the wing beat, the altitude change, the gravity tick, the scenes
+//   ranking/  the ranking table and its score file
+//   media/    the tune and the stars
+//   menus/    the option switches, the help and version boxes
+
+#include "app/game_state.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/game_window.h"
+#include "platform/menu_item.h"
+#include "platform/random.h"
+#include "platform/record_file.h"
+#include "platform/sound_control.h"
+#include "platform/timers.h"
+
+#include <QImage>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the window stands on. The game gets real ones; tests get a virtual
+// clock, scripted boxes, a recording sound control and seeded numbers.
+struct Services {
+    platform::TimerFactory& timers;
+    platform::Dialogs& dialogs;
+    platform::SoundControl& sound;
+    platform::RandomSource& random;
+    QString programDir;                    // the folder that holds the program
+    std::function<int()> screenHeight;     // in the window system's pixels
+    std::function<void(int)> endProgram;   // leaves the event loop with an exit status
+};
+
+inline const QString kAppTitle = QStringLiteral("ホシワタリ");
+
+class FOM {
+public:
+    explicit FOM(Services services);
+    ~FOM();
+    FOM(const FOM&) = delete;
+    FOM& operator=(const FOM&) = delete;
+
+    // Load, then the window shown centred, then its one Activate.
+    void start();
+    // The end the player asks for: the window's close button, or a signal.
+    void requestClose();
+    // Set once the program has ended, with its exit status.
+    std::optional<int> exitStatus() const { return exitStatus_; }
+
+    // The two public methods of the window.
+    void MIRUTEO_PLAY();
+    void MIRUTEOITI_HENGE(const int16_t& change);
+
+    // The game state and the controls, by the names of the window's layout.
+    GameState st;
+    platform::GameWindow window;
+    platform::Label LBl;
+    platform::Image SEimg;
+    platform::Image IMG;
+    std::array<platform::Image, 2> E;
+    std::array<std::unique_ptr<platform::Shape>, 4> SHP;
+    std::unique_ptr<platform::Timer> MMCTIM;
+    std::unique_ptr<platform::Timer> miruteoTIM;
+    std::unique_ptr<platform::Timer> SHPTIM;
+    platform::SoundControl& MMC;
+    platform::MenuItem playmnu1[2];
+    platform::MenuItem mnu1[3];
+    platform::MenuItem mnu2;
+    platform::MenuItem mnu3;
+
+    // Events, by control and event. Each runs through dispatch() when it
+    // comes from the window; tests may call them directly through it too.
+    void Form_Load();
+    // The new game: the first activation, the restart command and the scenes run it.
+    void Form_Activate();
+    void Form_Unload();
+    void Form_MouseDown(Qt::MouseButton button);
+    void LBl_Click();
+    void IMG_Click();
+    void miruteoTIM_Timer();
+    void SHPTIM_Timer();
+    void MMCTIM_Timer();
+    void playmnu1_Click(int16_t index);
+    void mnu1_Click(int16_t index);
+    void mnu2_Click();
+    void mnu3_Click();
+
+    // Runs one event handler. A GameError escaping it shows the error box,
+    // saves the ranking and ends the program; nothing after the failing step runs.
+    void dispatch(const std::function<void()>& handler);
+
+    // The story picture file `name` beside the program.
+    QImage picture(const QString& name) const;
+
+private:
+    friend class FomTestAccess;
+
+    void RANKING_LOAD();
+    void RANKING_SAVE();
+    void RANKING_CHECK();
+    void BGM_OPEN();
+    void BGM_REPLAY();
+    void BGM_CLOSE();
+    void STAR_CREATE();
+    void STAR_PLACE(int16_t i);
+    void showPage(const QString& pictureFile, const QString& text);
+    void flightStart();
+
+    void buildLayout();
+    void fail(const QString& message);
+    void finish(int status);
+
+    Services sv_;
+    platform::RecordFile scoreFile_;
+    int depth_ = 0;              // handlers now running, nested ones included
+    bool closeRequested_ = false;
+    bool ending_ = false;        // shutting down or failed: no further event is handled
+    std::optional<int> exitStatus_;
+};

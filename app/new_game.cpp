@@ -1,0 +1,33 @@
+// The new game: every game begins here, at the title picture.
+
+#include "app/fom.h"
+
+void FOM::Form_Activate()
+{
+    RANKING_CHECK();
+    mnu1[1].setEnabled(true);
+    SEimg.setPicture(picture(QStringLiteral("stt.bmp")));
+    IMG.setPicture(E[0].picture());
+    LBl.show();
+    window.canvas().bringToFront(LBl);
+    LBl.setText(QString());
+    SEimg.show();
+    IMG.hide();
+    miruteoTIM->setEnabled(false);
+    SHPTIM->setEnabled(false);
+    LBl.setTextColor(QColor(0, 0, 0));
+    LBl.setAlignment(platform::Label::Align::Centre);
+    st.scene = QString::fromLatin1("open");
+    st.page = 0;
+    st.growth = 0;
+    st.distance = 1;
+    st.altitude = 50;
+    st.downRate = 1;
+    st.wingFrame = 1;
+    miruteoTIM->setInterval(500);
+    IMG.move(0, st.altitude, 10, 30);
+    for (int16_t i = 0; i < 4; ++i) {
+        STAR_PLACE(i);
+        SHP[i]->hide();
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Pictures that are part of the program itself rather than files beside it:
+// the hero's two wing frames and the window's icon. Drawn by code, the same
+// pixels every run.
+
+#include <QIcon>
+#include <QImage>
+
+namespace art {
+
+// The hero as a white winged figure on black, 100 x 100, two colours
+// (QImage::Format_Mono). Frame 0 has the wings up, frame 1 down.
+QImage wingPicture(int frame);
+
+// The window's icon: 32 x 32 with a 256-colour palette (Format_Indexed8),
+// plus larger sizes for the desktop.
+QImage iconImage(int size);
+QIcon windowIcon();
+
+} // namespace art

@@ -1,0 +1,4 @@
+#!/bin/sh
+# Starts the game from its own folder, where its pictures and tune lie.
+here=$(dirname "$(readlink -f "$0")")
+exec "$here/../lib/hoshiwatari/hoshiwatari" "$@"

@@ -1,0 +1,84 @@
+// Draws the story pictures, writes the tune and the desktop icons.
+//
+//   make_assets PICTURE_DIR [ICON_DIR]
+//
+// PICTURE_DIR receives stt.bmp, open0.bmp, open1.bmp, end0.bmp, end1.bmp and
+// o.wav; ICON_DIR, if given, receives <size>/hoshiwatari.png for each icon
+// size. The output is the same, byte for byte, on every run.
+
+#include "assets/builtin_art.h"
+#include "assets/story_pages.h"
+#include "assets/tune.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <sndfile.h>
+
+#include <cstdio>
+
+namespace {
+
+bool writeTune(const QString &path)
+{
+    const std::vector<std::int16_t> samples = tune::render();
+    SF_INFO info{};
+    info.samplerate = tune::kSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!file) {
+        std::fprintf(stderr, "make_assets: %s: %s\n", qPrintable(path), sf_strerror(nullptr));
+        return false;
+    }
+    const sf_count_t written = sf_write_short(file, samples.data(), sf_count_t(samples.size()));
+    const bool ok = written == sf_count_t(samples.size());
+    if (!ok)
+        std::fprintf(stderr, "make_assets: %s: %s\n", qPrintable(path), sf_strerror(file));
+    return sf_close(file) == 0 && ok;
+}
+
+bool writeImage(const QImage &img, const QString &path, const char *format)
+{
+    if (img.save(path, format))
+        return true;
+    std::fprintf(stderr, "make_assets: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Drawing text needs a GUI application, but never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || args.size() > 3) {
+        std::fprintf(stderr, "usage: make_assets PICTURE_DIR [ICON_DIR]\n");
+        return 2;
+    }
+    const QDir out(args[1]);
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "make_assets: cannot make %s\n", qPrintable(out.path()));
+        return 1;
+    }
+
+    bool ok = true;
+    for (const pages::Page &page : pages::drawAll())
+        ok = writeImage(page.picture, out.filePath(page.fileName), "BMP") && ok;
+    ok = writeTune(out.filePath("o.wav")) && ok;
+
+    if (args.size() == 3) {
+        const QDir icons(args[2]);
+        for (int size : {32, 48, 64, 128, 256}) {
+            const QString dir = icons.filePath(QString::number(size));
+            ok = QDir().mkpath(dir) && ok;
+            ok = writeImage(art::iconImage(size), QDir(dir).filePath("hoshiwatari.png"), "PNG") && ok;
+        }
+    }
+    return ok ? 0 : 1;
+}

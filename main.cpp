@@ -1,0 +1,36 @@
+// ホシワタリ: builds the real platform and the window, and runs the game.
+
+#include "app/fom.h"
+#include "platform/quit_signals.h"
+#include "platform/sound/wave_player.h"
+
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The game ends itself, after its shutdown has written the ranking.
+    app.setQuitOnLastWindowClosed(false);
+
+    platform::QtTimerFactory timers;
+    platform::QtDialogs dialogs;
+    platform::WavePlayer sound;
+    platform::SeededRandom random;
+    FOM fom(Services{
+        .timers = timers,
+        .dialogs = dialogs,
+        .sound = sound,
+        .random = random,
+        .programDir = QCoreApplication::applicationDirPath(),
+        .screenHeight = [] { return QGuiApplication::primaryScreen()->geometry().height(); },
+        .endProgram = [](int status) { QCoreApplication::exit(status); },
+    });
+    dialogs.setParent(&fom.window);
+    platform::QuitSignals quitSignals([&fom] { fom.requestClose(); });
+
+    fom.start();
+    if (fom.exitStatus())
+        return *fom.exitStatus();
+    return app.exec();
+}

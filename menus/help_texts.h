@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace help_text {
+
+inline const QString kHowToPlay = QStringLiteral(
+    "マウスクリックでミルテオが羽ばたきます。\r\n"
+    "飛びすぎると羽が溶けて\r\n"
+    "ミルテオノ飛行ダウン率が上がります。\r\n"
+    "下がりすぎると死にます。\r\n"
+    "オプションの無限メニュウで\r\n"
+    "何処までも飛んでいくことが出来ます。\r\n"
+    "（コンピューターの限界まで）");
+
+inline const QString kVersion = QStringLiteral("ホシワタリver1.01\r\nby ホシワタリ開発チーム");
+
+} // namespace help_text

@@ -1,0 +1,228 @@
+#include "platform/canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+QFont labelFont(double pointSize)
+{
+    QFont f;
+    // IPA P Gothic keeps the metrics of the classic Japanese desktop font.
+    f.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    f.setPointSizeF(pointSize);
+    return f;
+}
+
+} // namespace
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+}
+
+Canvas::~Canvas()
+{
+    for (Control* c : stack_)
+        c->canvas_ = nullptr;
+}
+
+void Canvas::add(Control& c)
+{
+    if (c.canvas_ == this)
+        return;
+    if (c.canvas_)
+        c.canvas_->remove(c);
+    c.canvas_ = this;
+    stack_.push_back(&c);
+    controlChanged(c, c.box());
+}
+
+void Canvas::remove(Control& c)
+{
+    auto it = std::find(stack_.begin(), stack_.end(), &c);
+    if (it == stack_.end())
+        return;
+    controlChanged(c, c.box());
+    stack_.erase(it);
+    c.canvas_ = nullptr;
+    if (pressed_ == &c)
+        pressed_ = nullptr;
+}
+
+void Canvas::bringToFront(Control& c)
+{
+    auto it = std::find(stack_.begin(), stack_.end(), &c);
+    if (it == stack_.end() || it + 1 == stack_.end())
+        return;
+    stack_.erase(it);
+    stack_.push_back(&c);
+    controlChanged(c, c.box());
+}
+
+void Canvas::sendToBack(Control& c)
+{
+    auto it = std::find(stack_.begin(), stack_.end(), &c);
+    if (it == stack_.end() || it == stack_.begin())
+        return;
+    stack_.erase(it);
+    stack_.insert(stack_.begin(), &c);
+    controlChanged(c, c.box());
+}
+
+Control* Canvas::controlAt(QPointF logical) const
+{
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        Control* c = *it;
+        if (!c->visible() || c->kind() == Control::Kind::Shape)
+            continue;
+        const QRectF b = c->box();
+        if (logical.x() >= b.left() && logical.x() < b.right() && logical.y() >= b.top()
+            && logical.y() < b.bottom())
+            return c;
+    }
+    return nullptr;
+}
+
+QPointF Canvas::toLogical(QPointF device) const
+{
+    const double w = std::max(1, width());
+    const double h = std::max(1, height());
+    return {device.x() * 100.0 / w, device.y() * 100.0 / h};
+}
+
+QRect Canvas::toDevice(const QRectF& logical, QSize size) const
+{
+    const double sx = size.width() / 100.0;
+    const double sy = size.height() / 100.0;
+    const int x0 = int(std::lround(logical.left() * sx));
+    const int y0 = int(std::lround(logical.top() * sy));
+    const int x1 = int(std::lround(logical.right() * sx));
+    const int y1 = int(std::lround(logical.bottom() * sy));
+    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+}
+
+void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
+{
+    // Only what the control covered before and covers now needs painting.
+    const QRect area = toDevice(oldBox, size()).united(toDevice(c.box(), size()));
+    update(area.adjusted(-2, -2, 2, 2));
+}
+
+void Canvas::paintControl(QPainter& p, const Control& c, QSize size) const
+{
+    const QRect r = toDevice(c.box(), size);
+    switch (c.kind()) {
+    case Control::Kind::Image: {
+        const auto& img = static_cast<const Image&>(c);
+        if (img.picture_.isNull() || r.width() <= 0 || r.height() <= 0)
+            return;
+        const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const QSize target(int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr)));
+        // Stretching a large picture is the costliest step of a paint: keep
+        // the stretched copy until the picture or its size changes.
+        const qint64 key = img.picture_.cacheKey();
+        if (img.scaled_.size() != target || img.scaledKey_ != key) {
+            img.scaled_ = img.picture_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+            img.scaled_.setDevicePixelRatio(dpr);
+            img.scaledKey_ = key;
+        }
+        p.drawImage(r.topLeft(), img.scaled_);
+        return;
+    }
+    case Control::Kind::Label: {
+        const auto& label = static_cast<const Label&>(c);
+        if (label.text().isEmpty())
+            return;
+        QString text = label.text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        p.setFont(labelFont(label.fontPointSize()));
+        p.setPen(label.textColor());
+        const int align = Qt::AlignTop | Qt::TextWordWrap
+                          | (label.alignment() == Label::Align::Left ? Qt::AlignLeft : Qt::AlignHCenter);
+        p.drawText(r, align, text);
+        return;
+    }
+    case Control::Kind::Shape: {
+        const auto& shape = static_cast<const Shape&>(c);
+        // The largest circle centred in the box: the smaller side is its diameter.
+        const QRectF exact(c.left() * size.width() / 100.0, c.top() * size.height() / 100.0,
+                           c.width() * size.width() / 100.0, c.height() * size.height() / 100.0);
+        const double d = std::min(exact.width(), exact.height());
+        if (d < 1.0)
+            return;
+        const QPointF centre = exact.center();
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        // Each covered pixel becomes NOT(star colour OR pixel).
+        p.setCompositionMode(QPainter::RasterOp_NotSourceAndNotDestination);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shape.fillColor());
+        p.drawEllipse(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d));
+        p.restore();
+        return;
+    }
+    }
+}
+
+void Canvas::paintScene(QPainter& p, QSize size) const
+{
+    p.fillRect(QRect(QPoint(0, 0), size), Qt::black);
+    for (const Control* c : stack_)
+        if (c->visible())
+            paintControl(p, *c, size);
+}
+
+QImage Canvas::render(QSize size) const
+{
+    QImage out(size, QImage::Format_RGB32);
+    QPainter p(&out);
+    paintScene(p, size);
+    return out;
+}
+
+void Canvas::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    p.setClipRegion(e->region());
+    paintScene(p, size());
+}
+
+void Canvas::mousePressEvent(QMouseEvent* e)
+{
+    Control* c = controlAt(toLogical(e->position()));
+    if (c) {
+        // A click is a left press and release over the same control.
+        pressed_ = e->button() == Qt::LeftButton ? c : nullptr;
+        return;
+    }
+    pressed_ = nullptr;
+    if (onMouseDown)
+        onMouseDown(e->button());
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* e)
+{
+    Control* pressed = pressed_;
+    pressed_ = nullptr;
+    if (!pressed || e->button() != Qt::LeftButton)
+        return;
+    if (controlAt(toLogical(e->position())) == pressed && pressed->onClick)
+        pressed->onClick();
+}
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // The second press of a double click is neither a Click nor a MouseDown:
+    // two quick clicks count as one.
+    pressed_ = nullptr;
+}
+
+} // namespace platform

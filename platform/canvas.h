@@ -1,0 +1,58 @@
+#pragma once
+// The window's client area: paints the lightweight controls over the black
+// background in stacking order, on the 100 x 100 logical grid, and turns
+// mouse presses into the controls' clicks or the window's MouseDown.
+
+#include "platform/controls.h"
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit Canvas(QWidget* parent = nullptr);
+    ~Canvas() override;
+
+    // Stacking order: a control added later lies in front.
+    void add(Control& c);
+    void remove(Control& c);
+    void bringToFront(Control& c);
+    void sendToBack(Control& c);
+    const std::vector<Control*>& stacking() const { return stack_; }
+
+    // The topmost visible label or image whose box holds the point (logical units).
+    Control* controlAt(QPointF logical) const;
+
+    // Paints every control into a painter covering `size` device pixels.
+    void paintScene(QPainter& p, QSize size) const;
+    // Renders the scene into an image of the given size (tests, benchmarks).
+    QImage render(QSize size) const;
+
+    // A press where no label or image lies; any button.
+    std::function<void(Qt::MouseButton)> onMouseDown;
+
+    QSize sizeHint() const override { return {320, 320}; }
+
+    // Called by a control whose look changed: repaints the area it covers.
+    void controlChanged(const Control& c, const QRectF& oldBox);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    QPointF toLogical(QPointF device) const;
+    QRect toDevice(const QRectF& logical, QSize size) const;
+    void paintControl(QPainter& p, const Control& c, QSize size) const;
+
+    std::vector<Control*> stack_;
+    Control* pressed_ = nullptr;   // the control under a left press, awaiting release
+};
+
+} // namespace platform

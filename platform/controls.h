@@ -1,0 +1,101 @@
+#pragma once
+// The window's lightweight controls: plain objects holding exactly what the
+// game sets. They have no window of their own; the canvas paints them in
+// stacking order and hit-tests them for clicks.
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+class Canvas;
+
+class Control {
+public:
+    enum class Kind { Label, Image, Shape };
+    explicit Control(Kind kind) : kind_(kind) {}
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Kind kind() const { return kind_; }
+    bool visible() const { return visible_; }
+    void setVisible(bool on);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+
+    // Box in the window's logical units (100 x 100 over the client area).
+    float left() const { return left_; }
+    float top() const { return top_; }
+    float width() const { return width_; }
+    float height() const { return height_; }
+    QRectF box() const { return QRectF(left_, top_, width_, height_); }
+    void move(float left, float top, float width, float height);
+    void setWidth(float w) { move(left_, top_, w, height_); }
+    void setHeight(float h) { move(left_, top_, width_, h); }
+
+    // Labels and images take clicks; shapes let them through.
+    std::function<void()> onClick;
+
+protected:
+    void changed();
+
+private:
+    friend class Canvas;
+    Kind kind_;
+    Canvas* canvas_ = nullptr;
+    bool visible_ = true;
+    float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
+
+class Label final : public Control {
+public:
+    enum class Align { Left, Centre };
+    Label() : Control(Kind::Label) {}
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    QColor textColor() const { return color_; }
+    void setTextColor(QColor c);
+    Align alignment() const { return align_; }
+    void setAlignment(Align a);
+    double fontPointSize() const { return pointSize_; }
+    void setFontPointSize(double pt);
+
+private:
+    QString text_;
+    QColor color_ = Qt::black;
+    Align align_ = Align::Centre;
+    double pointSize_ = 9;
+};
+
+class Image final : public Control {
+public:
+    Image() : Control(Kind::Image) {}
+    const QImage& picture() const { return picture_; }
+    void setPicture(const QImage& picture);
+
+private:
+    friend class Canvas;
+    QImage picture_;
+    // The picture scaled for the last size it was painted at.
+    mutable QImage scaled_;
+    mutable qint64 scaledKey_ = 0;
+};
+
+class Shape final : public Control {
+public:
+    Shape() : Control(Kind::Shape) {}
+    QColor fillColor() const { return fill_; }
+    void setFillColor(QColor c);
+
+private:
+    QColor fill_ = Qt::red;
+};
+
+// Loads a picture file for an image; a missing or unreadable file is a GameError.
+QImage loadPicture(const QString& path);
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// The game's modal boxes. The Qt boxes for the player; tests put a scripted
+// double in their place.
+
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A message box: the text, OK only, no icon.
+    virtual void message(const QString& text, const QString& title) = 0;
+    // The box that tells the player why the game has to end.
+    virtual void error(const QString& text, const QString& title) = 0;
+    // A one-line input box with OK and Cancel, its field empty at first.
+    // Cancel gives the empty text.
+    virtual QString input(const QString& prompt, const QString& title) = 0;
+    // Closes whatever box is open as if Cancel had been chosen.
+    virtual void closeAll() = 0;
+};
+
+class QtDialogs final : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void message(const QString& text, const QString& title) override;
+    void error(const QString& text, const QString& title) override;
+    QString input(const QString& prompt, const QString& title) override;
+    void closeAll() override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+} // namespace platform

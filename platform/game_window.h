@@ -1,0 +1,51 @@
+#pragma once
+// The game's one top-level window: a fixed-size frame with a title, an icon,
+// a close button, the menu bar and the canvas as its client area.
+
+#include "platform/canvas.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+
+class QMenu;
+
+namespace platform {
+
+class GameWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    GameWindow();
+
+    Canvas& canvas() { return *canvas_; }
+    QMenu* addMenu(const QString& caption);
+    QAction* addItem(QMenu* menu, const QString& caption, bool checkable);
+    // A command placed directly on the menu bar: it acts at once.
+    QAction* addBarCommand(const QString& caption);
+
+    // The outer size, frame, title bar and menu bar included. Until the
+    // window manager has framed the window the frame counts as nothing; the
+    // client is corrected once the frame is known.
+    void setOuterSize(int width, int height);
+    QSize outerSize() const { return outer_; }
+    // Shows the window centred on its screen at the outer size.
+    void showCentred();
+
+    // The window's close button (or the window manager's close).
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void fitFrame();
+
+    Canvas* canvas_;
+    QSize outer_;
+    QMargins appliedFrame_;
+    QTimer frameWatch_;
+    int frameChecks_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/menu_item.h"
+
+namespace platform {
+
+void MenuItem::attach(QAction* action)
+{
+    action_ = action;
+    QObject::connect(action, &QAction::triggered, action, [this] {
+        // Qt has already turned a checkable item's mark over; the game's own
+        // Click handler does that, so undo Qt's turn first.
+        if (action_->isCheckable()) {
+            const QSignalBlocker quiet(action_);
+            action_->setChecked(!action_->isChecked());
+        }
+        if (onClick)
+            onClick();
+    });
+}
+
+void MenuItem::setChecked(bool on)
+{
+    if (action_)
+        action_->setChecked(on);
+}
+
+void MenuItem::setEnabled(bool on)
+{
+    if (action_)
+        action_->setEnabled(on);
+}
+
+void MenuItem::click()
+{
+    if (action_ && action_->isEnabled() && action_->isVisible())
+        action_->trigger();
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// Turns SIGTERM, SIGHUP and SIGINT (the end of the desktop session, a polite
+// kill, Ctrl+C) into a callback on the event thread, so that the game shuts
+// down as if its window had been closed. The signal handler only writes a
+// byte to a socket; a notifier reads it on the event thread.
+
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace platform {
+
+class QuitSignals final : public QObject {
+    Q_OBJECT
+public:
+    explicit QuitSignals(std::function<void()> onQuit);
+    ~QuitSignals() override;
+
+private:
+    std::function<void()> onQuit_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// A file of fixed-length records numbered from 1, open for reading and
+// writing at once. A missing file is created empty; a record beyond the end
+// reads as zeros; the file is never truncated.
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Throws GameError naming the file and the reason when it cannot be opened.
+    void open(const QString& path, int recordLength);
+    bool isOpen() const { return fd_ >= 0; }
+    const QString& path() const { return path_; }
+
+    // Record n (from 1); bytes that the file lacks read as 0.
+    QByteArray read(int n) const;
+    // Writes record n, padded or cut to the record length.
+    void write(int n, const QByteArray& bytes);
+    // Flushes to the disk and closes; a failure is a GameError.
+    void close();
+    // If the file was removed or replaced while open, opens it anew by its
+    // name, so that what is written next is not lost with the old file.
+    void reattachIfGone();
+    // Closes without a word, after a failure has been reported.
+    void abandon();
+
+private:
+    [[noreturn]] void fail(const QString& doing, int err) const;
+    int fd_ = -1;
+    int length_ = 0;
+    QString path_;
+};
+
+} // namespace platform

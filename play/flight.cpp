@@ -1,0 +1,100 @@
+// The flight: wing beats lift the hero, the gravity timer pulls him down
+// faster and faster, the top melts his wings, the bottom kills him.
+
+#include "app/fom.h"
+
+#include "platform/game_error.h"
+
+using platform::fit16;
+using platform::fit8;
+
+namespace {
+
+constexpr int16_t kBeatLift = 3;
+constexpr int16_t kGoal = 30;
+constexpr int16_t kInfiniteGoal = 30000;
+constexpr int16_t kCheckpointEvery = 50;
+constexpr int16_t kMeltingAltitude = 100;
+constexpr int16_t kLargestDownRate = 10;
+
+} // namespace
+
+void FOM::MIRUTEO_PLAY()
+{
+    st.wingFrame = fit8(st.wingFrame % 2 + 1);
+    IMG.setPicture(E[st.wingFrame - 1].picture());
+    if (st.wingFrame != 2) {
+        // Every second beat counts one unit of distance.
+        st.distance = fit16(st.distance + 1);
+        LBl.setText(QString::number(st.distance));
+
+        const bool infinite = mnu1[1].checked();
+        if ((st.distance == kGoal && !infinite) || (st.distance == kInfiniteGoal && infinite)) {
+            st.scene = QString::fromLatin1("end");
+            st.page = 0;
+            LBl.show();
+            SEimg.show();
+            IMG.hide();
+            miruteoTIM->setEnabled(false);
+            SHPTIM->setEnabled(false);
+            LBl.setTextColor(QColor(255, 0, 0));
+            LBl.setAlignment(platform::Label::Align::Centre);
+            LBl_Click();
+            return;
+        }
+        if (st.distance % kCheckpointEvery == 0 && mnu1[1].checked()) {
+            // A fresh start: he is drawn at altitude 50 by the next change only.
+            st.altitude = 50;
+            st.downRate = 1;
+            st.growth = 0;
+            miruteoTIM->setInterval(miruteoTIM->interval() + 200);
+            IMG.move(IMG.left(), IMG.top(), 10, 30);
+            return;
+        }
+        if (st.distance % 2 == 0)
+            st.growth = fit16(st.growth + 1);
+    }
+    MIRUTEOITI_HENGE(kBeatLift);
+}
+
+void FOM::MIRUTEOITI_HENGE(const int16_t& change)
+{
+    st.altitude = fit16(st.altitude + change);
+    if (st.altitude >= kMeltingAltitude) {
+        if (st.downRate < kLargestDownRate) {
+            LBl.setText(QStringLiteral("つ、翼が溶ける"));
+            st.downRate = fit16(st.downRate + 1);
+        } else {
+            st.scene = QString::fromLatin1("otiru1");
+            st.page = 0;
+            miruteoTIM->setEnabled(false);
+            LBl_Click();
+        }
+    } else if (st.altitude <= 0) {
+        st.scene = QString::fromLatin1("otiru2");
+        st.page = 0;
+        miruteoTIM->setEnabled(false);
+        LBl_Click();
+    } else {
+        IMG.move(IMG.left(), float(100 - st.altitude), float(st.growth + 10), float(st.growth + 30));
+    }
+}
+
+void FOM::miruteoTIM_Timer()
+{
+    const int16_t change = fit16(-st.downRate);
+    MIRUTEOITI_HENGE(change);
+    // The pace quickens down to 90 ms, also after a tick that ended the flight.
+    if (miruteoTIM->interval() >= 100)
+        miruteoTIM->setInterval(miruteoTIM->interval() - 10);
+}
+
+void FOM::Form_MouseDown(Qt::MouseButton)
+{
+    MIRUTEO_PLAY();
+}
+
+void FOM::IMG_Click()
+{
+    MIRUTEO_PLAY();
+}

@@ -1,0 +1,71 @@
+// The scenes: the story before the flight, the flight start, the ending and
+// the two deaths, advanced by clicks on the label over the whole window.
+
+#include "app/fom.h"
+
+#include "platform/game_error.h"
+#include "play/scene_texts.h"
+
+void FOM::showPage(const QString& pictureFile, const QString& text)
+{
+    SEimg.setPicture(picture(pictureFile));
+    LBl.setText(text);
+}
+
+void FOM::flightStart()
+{
+    st.scene = QString();
+    SEimg.hide();
+    IMG.show();
+    miruteoTIM->setEnabled(true);
+    LBl.setTextColor(QColor(255, 255, 255));
+    LBl.setAlignment(platform::Label::Align::Left);
+    LBl.setText(QString::number(st.distance));
+    mnu1[1].setEnabled(false);
+    if (mnu1[2].checked()) {
+        SHPTIM->setEnabled(true);
+        for (auto& star : SHP)
+            star->show();
+    }
+}
+
+void FOM::LBl_Click()
+{
+    using namespace scene_text;
+    const auto is = [this](const char* key) { return st.scene == QString::fromLatin1(key); };
+    const uint8_t page = st.page;
+    bool newGame = false;
+
+    if (is("open")) {
+        if (page == 0)
+            showPage(QStringLiteral("open0.bmp"), kOpen0);
+        else if (page == 1)
+            showPage(QStringLiteral("open1.bmp"), kOpen1);
+        else if (page == 2)
+            flightStart();
+    } else if (is("")) {
+        MIRUTEO_PLAY();
+    } else if (is("end")) {
+        if (page == 0)
+            showPage(QStringLiteral("end0.bmp"), kEnd0);
+        else if (page == 1 || page == 2)
+            showPage(QStringLiteral("end1.bmp"), kEnd1);
+        else if (page == 3)
+            newGame = true;
+    } else if (is("otiru1") || is("otiru2")) {
+        if (page == 0)
+            LBl.setText(is("otiru1") ? kOtiru1 : kOtiru2);
+        else if (page <= 3)
+            newGame = true;
+    }
+
+    if (newGame) {
+        // The new game has set the scene and page itself: no advance.
+        Form_Activate();
+        return;
+    }
+    // The scene as it stands now, after the action, decides the advance: a
+    // beat that ended the flight has already shown and advanced a page.
+    if (st.scene != QString())
+        st.page = platform::fit8(st.page + 1);
+}

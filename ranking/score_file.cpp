@@ -1,0 +1,45 @@
+#include "ranking/score_record.h"
+
+#include "platform/codepage.h"
+
+namespace score_record {
+
+QByteArray encode(const RankRecord& r)
+{
+    QByteArray out;
+    for (const QByteArray& ch : platform::toCodePage932Chars(r.name)) {
+        if (out.size() + ch.size() > kNameBytes)
+            break;
+        out += ch;
+    }
+    out.append(QByteArray(kNameBytes - out.size(), ' '));
+    const auto score = uint16_t(r.score);
+    out.append(char(score & 0xff));
+    out.append(char(score >> 8));
+    return out;
+}
+
+RankRecord decode(const QByteArray& bytes)
+{
+    QByteArray rec = bytes.left(kSize);
+    rec.append(QByteArray(kSize - rec.size(), '\0'));
+    RankRecord r;
+    // Each byte gives at most one character, so ten bytes never give more
+    // than ten characters.
+    QString name = platform::fromCodePage932(rec.left(kNameBytes));
+    r.name = fitName(name);
+    r.score = int16_t(uint16_t(uint8_t(rec[10])) | uint16_t(uint8_t(rec[11])) << 8);
+    return r;
+}
+
+QString fitName(const QString& typed)
+{
+    // Count characters, not UTF-16 units: never keep half of a pair.
+    QList<uint> chars = typed.toUcs4();
+    if (chars.size() > kNameChars)
+        chars.resize(kNameChars);
+    QString name = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
+    return name + QString(kNameChars - chars.size(), QLatin1Char(' '));
+}
+
+} // namespace score_record

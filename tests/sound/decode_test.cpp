@@ -1,0 +1,148 @@
+// Opening tune files: the length must be known as soon as "open" returns,
+// whatever the file holds, and a file that is no sound leaves the player
+// silent with length 0.
+
+#include "platform/sound/pcm_source.h"
+#include "platform/sound/wave_player.h"
+#include "wave_files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sndfile.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using platform::WavePlayer;
+using platform::sound::decodeFile;
+using platform::sound::Pcm;
+using sound_test::WaveSpec;
+
+namespace {
+
+int32_t lengthAfterOpen(const QString& path)
+{
+    WavePlayer player;
+    player.setFileName(path);
+    player.command(QStringLiteral("open"));
+    return player.length();
+}
+
+int peakOf(const Pcm& pcm)
+{
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.samples.constData());
+    const qsizetype n = pcm.samples.size() / 2;
+    int peak = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        peak = std::max(peak, std::abs(int(s[i])));
+    return peak;
+}
+
+class TuneFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+struct FormatCase {
+    const char* name;
+    const char* file;
+    WaveSpec spec;
+    int32_t lengthMs;
+    int peakTolerance; // in 16-bit units, around a square wave at half level
+};
+
+} // namespace
+
+TEST_F(TuneFiles, LengthAndLevelOfEveryFormat)
+{
+    const FormatCase cases[] = {
+        {"16-bit stereo 44.1 kHz", "pcm16.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 22050}, 500, 2},
+        {"8-bit mono", "pcm8.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, 11025}, 500, 256},
+        // 4089 frames make one IMA ADPCM block at this rate and layout.
+        {"IMA ADPCM mono", "ima.wav", {SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 44100, 4089 * 10}, 927, 1500},
+        {"MS ADPCM stereo", "ms.wav", {SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 22050, 22050}, 1000, 1500},
+        {"float stereo 48 kHz", "float.wav", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 48000}, 1000, 2},
+        {"24-bit mono 96 kHz", "pcm24.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 96000, 24000}, 250, 2},
+        {"32-bit stereo 8 kHz", "pcm32.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2, 8000, 12345}, 1543, 2},
+        {"FLAC mono", "tune.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, 4410}, 100, 2},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.file);
+        ASSERT_TRUE(sound_test::writeWave(file, c.spec, sound_test::squareWave(0.5f)));
+
+        EXPECT_EQ(lengthAfterOpen(file), c.lengthMs);
+
+        const Pcm pcm = decodeFile(file);
+        EXPECT_EQ(pcm.channels, c.spec.channels);
+        EXPECT_EQ(pcm.sampleRate, c.spec.sampleRate);
+        EXPECT_NEAR(peakOf(pcm), 16384, c.peakTolerance);
+    }
+}
+
+TEST_F(TuneFiles, NoSoundMeansLengthZero)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        bool write;
+    };
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    const Case cases[] = {
+        {"missing file", "missing.wav", {}, false},
+        {"empty file", "empty.wav", {}, true},
+        {"garbage bytes", "garbage.wav", garbage, true},
+        {"text named .wav", "text.wav", "This is the tune of the stars.\r\nIt is not a sound.\r\n", true},
+        {"header claiming 1 GB, no data", "liar.wav", sound_test::waveHeader(1u << 30), true},
+        {"header cut short", "short.wav", sound_test::waveHeader(1000).left(30), true},
+        {"no frames at all", "silence.wav", sound_test::waveHeader(0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.file);
+        if (c.write)
+            ASSERT_TRUE(sound_test::writeBytes(file, c.bytes));
+        EXPECT_EQ(lengthAfterOpen(file), 0);
+        EXPECT_EQ(decodeFile(file).frames(), 0);
+    }
+    EXPECT_EQ(lengthAfterOpen(QString()), 0);
+    EXPECT_EQ(lengthAfterOpen(QDir::tempPath()), 0);
+}
+
+// A cut-off file plays what it really holds, not what its header claims.
+TEST_F(TuneFiles, TruncatedFileKeepsWhatIsThere)
+{
+    const QString file = path("cut.wav");
+    ASSERT_TRUE(sound_test::writeBytes(file, sound_test::waveHeader(1u << 30) + QByteArray(1000 * 4, '\x11')));
+    EXPECT_EQ(decodeFile(file).frames(), 1000);
+    EXPECT_EQ(lengthAfterOpen(file), 1000 * 1000 / 44100);
+}
+
+// More than ten minutes: only the first ten are kept, and the length says so.
+TEST_F(TuneFiles, OverlongFileIsCutAtTenMinutes)
+{
+    const QString file = path("long.wav");
+    const WaveSpec spec{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 8000 * 601};
+    ASSERT_TRUE(sound_test::writeWave(file, spec, sound_test::squareWave(0.1f)));
+    EXPECT_EQ(decodeFile(file).frames(), 8000 * 600);
+    EXPECT_EQ(lengthAfterOpen(file), 600'000);
+}
+
+// More channels than a speaker set has is not played at all.
+TEST_F(TuneFiles, TooManyChannelsIsNoSound)
+{
+    const QString file = path("many.wav");
+    const WaveSpec spec{SF_FORMAT_WAV | SF_FORMAT_PCM_16, platform::sound::kMaxChannels + 1, 8000, 800};
+    ASSERT_TRUE(sound_test::writeWave(file, spec, sound_test::squareWave(0.1f)));
+    EXPECT_EQ(lengthAfterOpen(file), 0);
+}

@@ -1,0 +1,180 @@
+// The device the sound sink pulls the tune from: where reads start, where
+// they end, and what a rewind does.
+
+#include "platform/sound/pcm_source.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using platform::sound::PcmSource;
+
+namespace {
+
+constexpr int kFrameBytes = 4;
+
+// Frame i holds the number i, so any slice tells where it was read from.
+QByteArray numberedFrames(int32_t count)
+{
+    QByteArray bytes(count * kFrameBytes, '\0');
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(bytes.data() + i * kFrameBytes, &i, kFrameBytes);
+    return bytes;
+}
+
+int32_t frameAt(const QByteArray& bytes, qsizetype frame)
+{
+    int32_t v = 0;
+    std::memcpy(&v, bytes.constData() + frame * kFrameBytes, kFrameBytes);
+    return v;
+}
+
+QByteArray readAll(PcmSource& source, qint64 chunk)
+{
+    QByteArray all;
+    for (;;) {
+        const QByteArray part = source.read(chunk);
+        if (part.isEmpty())
+            return all;
+        all += part;
+    }
+}
+
+} // namespace
+
+// Reading through in chunks of any size yields exactly the decoded frames,
+// whole frames at a time, and then the end.
+TEST(PcmSource, ReadsEveryFrameOnceThenEnds)
+{
+    const QByteArray data = numberedFrames(1000);
+    for (const qint64 chunk : {4, 6, 7, 400, 4096, 100000}) {
+        SCOPED_TRACE(chunk);
+        PcmSource source(data, kFrameBytes);
+        QByteArray all;
+        for (;;) {
+            const QByteArray part = source.read(chunk);
+            if (part.isEmpty())
+                break;
+            EXPECT_EQ(part.size() % kFrameBytes, 0);
+            all += part;
+        }
+        EXPECT_EQ(all, data);
+        EXPECT_TRUE(source.atEnd());
+        EXPECT_EQ(source.bytesAvailable(), 0);
+        EXPECT_EQ(source.read(chunk).size(), 0);
+        EXPECT_EQ(source.position(), data.size());
+    }
+}
+
+// A request smaller than one frame gets nothing, but it is not the end.
+TEST(PcmSource, ShortRequestIsNotTheEnd)
+{
+    PcmSource source(numberedFrames(10), kFrameBytes);
+    EXPECT_EQ(source.read(kFrameBytes - 1).size(), 0);
+    EXPECT_FALSE(source.atEnd());
+    EXPECT_EQ(source.position(), 0);
+}
+
+// Between reads (the sink stopped) the place is kept: reading on continues
+// exactly where it left off.
+TEST(PcmSource, ReadingOnContinuesWhereItStopped)
+{
+    const QByteArray data = numberedFrames(1000);
+    PcmSource source(data, kFrameBytes);
+    const QByteArray first = source.read(1200);
+    ASSERT_EQ(first.size(), 1200);
+    EXPECT_EQ(source.position(), 1200);
+    EXPECT_EQ(source.bytesAvailable(), data.size() - 1200);
+    const QByteArray rest = readAll(source, 333 * kFrameBytes);
+    EXPECT_EQ(first + rest, data);
+}
+
+// Rewinding in the middle, at the end and before any read always makes the
+// next read start at frame 0 and run through the whole tune again.
+TEST(PcmSource, RewindStartsOverFromAnyPlace)
+{
+    const QByteArray data = numberedFrames(500);
+    for (const qint64 readBefore : {0, 40, 1996, 2000}) {
+        SCOPED_TRACE(readBefore);
+        PcmSource source(data, kFrameBytes);
+        source.read(readBefore);
+        source.rewind();
+        EXPECT_EQ(source.position(), 0);
+        EXPECT_FALSE(source.atEnd());
+        EXPECT_EQ(readAll(source, 256), data);
+    }
+}
+
+// A sink that went idle at the end only reads again when it is told that
+// there is data.
+TEST(PcmSource, RewindAnnouncesData)
+{
+    PcmSource source(numberedFrames(10), kFrameBytes);
+    int announced = 0;
+    QObject::connect(&source, &QIODevice::readyRead, [&] { ++announced; });
+    readAll(source, 16);
+    source.rewind();
+    EXPECT_EQ(announced, 1);
+}
+
+// A start place (the same tune again in another format) lands on a whole
+// frame inside the data.
+TEST(PcmSource, StartPlaceIsAWholeFrameInside)
+{
+    const QByteArray data = numberedFrames(100);
+    struct Case {
+        qint64 start;
+        qint64 expected;
+    };
+    for (const Case c : {Case{0, 0}, Case{9, 8}, Case{40, 40}, Case{-5, 0}, Case{401, 400}, Case{10000, 400}}) {
+        SCOPED_TRACE(c.start);
+        PcmSource source(data, kFrameBytes, c.start);
+        EXPECT_EQ(source.position(), c.expected);
+        EXPECT_EQ(readAll(source, 64), data.mid(c.expected));
+    }
+}
+
+// The game's thread rewinds while the sound thread reads: every read is one
+// unbroken run of frames that either goes on from the previous read or
+// starts at frame 0, never a mix of the old place and the new one.
+TEST(PcmSource, RewindWhileReadingLandsCleanly)
+{
+    const QByteArray data = numberedFrames(4000);
+    PcmSource source(data, kFrameBytes);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> misplaced{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        int32_t last = -1;
+        while (!done.load()) {
+            const QByteArray part = source.read(64 * kFrameBytes);
+            if (part.isEmpty()) {
+                source.rewind();
+                last = -1;
+                continue;
+            }
+            reads.fetch_add(1);
+            const int32_t first = frameAt(part, 0);
+            if (first != 0 && first != last + 1)
+                misplaced.fetch_add(1);
+            for (qsizetype f = 1; f < part.size() / kFrameBytes; ++f)
+                if (frameAt(part, f) != frameAt(part, f - 1) + 1)
+                    torn.fetch_add(1);
+            last = frameAt(part, part.size() / kFrameBytes - 1);
+        }
+    });
+    for (int i = 0; i < 20000 || reads.load() < 1000; ++i) {
+        source.rewind();
+        std::this_thread::yield();
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(misplaced.load(), 0);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// Test doubles for what the window stands on: scripted boxes, a recording
+// sound control on the virtual clock, scripted random numbers, and a
+// fixture that builds the whole window in a folder of small pictures.
+
+#include "app/fom.h"
+#include "platform/virtual_clock.h"
+
+#include <QColor>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace testing_support {
+
+struct ShownBox {
+    enum Kind { Message, Error, Input } kind;
+    QString text;
+    QString title;
+};
+
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+    void message(const QString& text, const QString& title) override;
+    void error(const QString& text, const QString& title) override;
+    QString input(const QString& prompt, const QString& title) override;
+    void closeAll() override { ++closeAllCalls; }
+
+    std::vector<ShownBox> shown;
+    // Answers for the input box, in order; nullopt is Cancel. Empty: Cancel.
+    std::deque<std::optional<QString>> answers;
+    // Runs while a box is open, as the player's (or a signal's) doing.
+    std::function<void(const ShownBox&)> whileOpen;
+    int closeAllCalls = 0;
+};
+
+struct SoundCommand {
+    QString word;
+    double atMs;
+    bool operator==(const SoundCommand&) const = default;
+};
+
+class RecordingSound final : public platform::SoundControl {
+public:
+    explicit RecordingSound(const platform::VirtualClock& clock) : clock_(clock) {}
+    void setFileName(const QString& path) override { fileName = path; }
+    void command(const QString& word) override { commands.push_back({word, clock_.nowMs()}); }
+    int32_t length() const override { return lengthMs; }
+
+    QString fileName;
+    int32_t lengthMs = 0;
+    std::vector<SoundCommand> commands;
+    std::vector<QString> words() const;
+    // Called with every command word as it comes (to observe the order of
+    // the shutdown's steps, for one).
+private:
+    const platform::VirtualClock& clock_;
+};
+
+// Returns the queued numbers in order, then a fixed sequence.
+class ScriptedRandom final : public platform::RandomSource {
+public:
+    void seedFromClock() override { ++seeds; }
+    float next() override;
+    std::deque<float> queued;
+    int draws = 0;
+    int seeds = 0;
+
+private:
+    platform::SeededRandom fallback_{12345};
+};
+
+// Colours of the small stand-in pictures, one per file.
+QColor pictureColour(const QString& file);
+
+// A program folder with the five pictures (8 x 8, one colour each) and a
+// window built on test doubles.
+class Game {
+public:
+    Game();
+    ~Game();
+    // Builds the window (and runs the start-up and first new game).
+    void start();
+    FOM& fom() { return *fom_; }
+    QString dir() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    void removeFile(const QString& name);
+    void writeFile(const QString& name, const QByteArray& bytes);
+    QByteArray readFile(const QString& name) const;
+
+    // The player's clicks, through the controls' Click events.
+    void clickLabel();
+    void clickHero();
+    // The three clicks from the title to the flight.
+    void startFlight();
+    // The picture now shown in SEimg, as its colour.
+    QColor storyColour();
+
+    platform::VirtualClock clock;
+    ScriptedDialogs dialogs;
+    RecordingSound sound{clock};
+    ScriptedRandom random;
+    int screenHeight = 768;
+    std::vector<int> endedWith;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<FOM> fom_;
+};
+
+} // namespace testing_support
