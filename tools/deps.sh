@@ -12,7 +12,7 @@ packages=(
   # a real X server, a window manager and the tools that drive them
   xvfb openbox xdotool x11-utils wmctrl imagemagick libx11-dev libxtst-dev
   # a sound server without a sound card, and tools to record and inspect it
-  pulseaudio pulseaudio-utils sox
+  pulseaudio pulseaudio-utils sox python3
   # fuzzing and the sanitizers
   clang libclang-rt-14-dev
 )
