@@ -55,7 +55,9 @@ struct FormatCase {
     const char* file;
     WaveSpec spec;
     int32_t lengthMs;
-    int peakTolerance; // in 16-bit units, around a square wave at half level
+    float amplitude;
+    int peak;
+    int peakTolerance; // in 16-bit units; ADPCM overshoots at the edges
 };
 
 } // namespace
@@ -63,27 +65,29 @@ struct FormatCase {
 TEST_F(TuneFiles, LengthAndLevelOfEveryFormat)
 {
     const FormatCase cases[] = {
-        {"16-bit stereo 44.1 kHz", "pcm16.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 22050}, 500, 2},
-        {"8-bit mono", "pcm8.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, 11025}, 500, 256},
+        {"16-bit stereo 44.1 kHz", "pcm16.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 22050}, 500, 0.5f, 16384, 2},
+        {"8-bit mono", "pcm8.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, 11025}, 500, 0.5f, 16384, 256},
         // 4089 frames make one IMA ADPCM block at this rate and layout.
-        {"IMA ADPCM mono", "ima.wav", {SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 44100, 4089 * 10}, 927, 1500},
-        {"MS ADPCM stereo", "ms.wav", {SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 22050, 22050}, 1000, 1500},
-        {"float stereo 48 kHz", "float.wav", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 48000}, 1000, 2},
-        {"24-bit mono 96 kHz", "pcm24.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 96000, 24000}, 250, 2},
-        {"32-bit stereo 8 kHz", "pcm32.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2, 8000, 12345}, 1543, 2},
-        {"FLAC mono", "tune.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, 4410}, 100, 2},
+        {"IMA ADPCM mono", "ima.wav", {SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 44100, 4089 * 10}, 927, 0.5f, 16384, 3000},
+        // 1018 frames make one MS ADPCM block here.
+        {"MS ADPCM stereo", "ms.wav", {SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 22050, 1018 * 20}, 923, 0.5f, 16384, 3000},
+        {"float stereo 48 kHz", "float.wav", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 48000}, 1000, 0.5f, 16384, 2},
+        {"24-bit mono 96 kHz", "pcm24.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 96000, 24000}, 250, 0.5f, 16384, 2},
+        {"32-bit stereo 8 kHz", "pcm32.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2, 8000, 12345}, 1543, 0.5f, 16384, 2},
+        {"float beyond full scale", "loud.wav", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, 4410}, 100, 2.0f, 32768, 1},
+        {"FLAC mono", "tune.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, 4410}, 100, 0.5f, 16384, 2},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.file);
-        ASSERT_TRUE(sound_test::writeWave(file, c.spec, sound_test::squareWave(0.5f)));
+        ASSERT_TRUE(sound_test::writeWave(file, c.spec, sound_test::squareWave(c.amplitude)));
 
         EXPECT_EQ(lengthAfterOpen(file), c.lengthMs);
 
         const Pcm pcm = decodeFile(file);
         EXPECT_EQ(pcm.channels, c.spec.channels);
         EXPECT_EQ(pcm.sampleRate, c.spec.sampleRate);
-        EXPECT_NEAR(peakOf(pcm), 16384, c.peakTolerance);
+        EXPECT_NEAR(peakOf(pcm), c.peak, c.peakTolerance);
     }
 }
 
@@ -110,8 +114,9 @@ TEST_F(TuneFiles, NoSoundMeansLengthZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.file);
-        if (c.write)
+        if (c.write) {
             ASSERT_TRUE(sound_test::writeBytes(file, c.bytes));
+        }
         EXPECT_EQ(lengthAfterOpen(file), 0);
         EXPECT_EQ(decodeFile(file).frames(), 0);
     }

@@ -1,0 +1,231 @@
+// The canvas: painting in stacking order on the logical grid, the stars'
+// raster mix, and the routing of presses to clicks and MouseDown.
+
+#include "media/star_palette.h"
+#include "platform/canvas.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using platform::Canvas;
+using platform::Image;
+using platform::Label;
+using platform::Shape;
+
+namespace {
+
+QImage solid(QColor c, QSize size = {4, 4})
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+QColor at(const QImage& img, int x, int y)
+{
+    return img.pixelColor(x, y);
+}
+
+} // namespace
+
+TEST(CanvasPaint, StretchesPicturesOverTheirBoxOnTheLogicalGrid)
+{
+    Canvas canvas;
+    Image back, hero;
+    back.setPicture(solid(Qt::blue));
+    back.move(0, 0, 100, 100);
+    hero.setPicture(solid(Qt::white));
+    hero.move(0, 50, 10, 30);
+    canvas.add(back);
+    canvas.add(hero);
+    // Not square: a horizontal unit is wider than a vertical one.
+    const QImage out = canvas.render(QSize(400, 200));
+    EXPECT_EQ(at(out, 399, 0), QColor(Qt::blue));
+    EXPECT_EQ(at(out, 2, 101), QColor(Qt::white));
+    EXPECT_EQ(at(out, 38, 158), QColor(Qt::white));
+    EXPECT_EQ(at(out, 41, 101), QColor(Qt::blue)) << "10 units of 400 px are 40 px";
+    EXPECT_EQ(at(out, 2, 161), QColor(Qt::blue)) << "30 units of 200 px are 60 px";
+    hero.hide();
+    EXPECT_EQ(at(canvas.render(QSize(400, 200)), 2, 101), QColor(Qt::blue));
+}
+
+TEST(CanvasPaint, LaterControlsPaintInFrontAndStackingCanChange)
+{
+    Canvas canvas;
+    Image a, b;
+    a.setPicture(solid(Qt::red));
+    b.setPicture(solid(Qt::green));
+    a.move(0, 0, 100, 100);
+    b.move(0, 0, 100, 100);
+    canvas.add(a);
+    canvas.add(b);
+    EXPECT_EQ(at(canvas.render({50, 50}), 25, 25), QColor(Qt::green));
+    canvas.bringToFront(a);
+    EXPECT_EQ(at(canvas.render({50, 50}), 25, 25), QColor(Qt::red));
+    canvas.sendToBack(a);
+    EXPECT_EQ(at(canvas.render({50, 50}), 25, 25), QColor(Qt::green));
+}
+
+TEST(CanvasPaint, StarOverBlackShowsTheComplementOfEveryPaletteColour)
+{
+    Canvas canvas;
+    Shape star;
+    star.move(10, 10, 80, 80);
+    canvas.add(star);
+    for (const QColor& c : kStarPalette) {
+        star.setFillColor(c);
+        const QImage out = canvas.render({100, 100});
+        EXPECT_EQ(at(out, 50, 50), QColor(255 - c.red(), 255 - c.green(), 255 - c.blue())) << c.name().toStdString();
+        EXPECT_EQ(at(out, 11, 11), QColor(Qt::black)) << "the box's corner lies outside the disc";
+    }
+}
+
+TEST(CanvasPaint, StarOverAPictureShowsNotColourOrPixel)
+{
+    Canvas canvas;
+    Image back;
+    back.setPicture(solid(QColor(0x30, 0x0f, 0xc0)));
+    back.move(0, 0, 100, 100);
+    Shape star;
+    star.setFillColor(QColor(0x81, 0x80, 0x00));
+    star.move(0, 0, 100, 100);
+    canvas.add(back);
+    canvas.add(star);
+    const QImage out = canvas.render({100, 100});
+    EXPECT_EQ(at(out, 50, 50), QColor(~(0x81 | 0x30) & 0xff, ~(0x80 | 0x0f) & 0xff, ~(0x00 | 0xc0) & 0xff));
+}
+
+TEST(CanvasPaint, StarDiscIsTheLargestCircleCentredInItsBox)
+{
+    struct Case { float w, h; bool paints; };
+    for (Case c : {Case{40, 10, true}, Case{10, 40, true}, Case{0, 20, false}, Case{20, 0, false}}) {
+        Canvas canvas;
+        Shape star;
+        star.setFillColor(Qt::black);   // shows white over black
+        star.move(10, 10, c.w, c.h);
+        canvas.add(star);
+        const QImage out = canvas.render({100, 100});
+        int lit = 0, minX = 100, maxX = -1, minY = 100, maxY = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (out.pixelColor(x, y) == QColor(Qt::white)) {
+                    ++lit;
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        if (!c.paints) {
+            EXPECT_EQ(lit, 0);
+            continue;
+        }
+        EXPECT_NEAR(maxX - minX + 1, 10, 1);
+        EXPECT_NEAR(maxY - minY + 1, 10, 1);
+        EXPECT_NEAR((minX + maxX) / 2.0, 10 + c.w / 2, 1);
+        EXPECT_NEAR((minY + maxY) / 2.0, 10 + c.h / 2, 1);
+        EXPECT_NEAR(lit, 3.14159 * 25, 12) << "a filled disc";
+    }
+}
+
+TEST(CanvasPaint, LabelTextIsDrawnFromTheTopLeftOrCentred)
+{
+    Canvas canvas;
+    Label label;
+    label.move(0, 0, 100, 100);
+    label.setTextColor(Qt::white);
+    label.setFontPointSize(13);
+    label.setText(QStringLiteral("12"));
+    canvas.add(label);
+    auto litColumns = [&] {
+        const QImage out = canvas.render({300, 300});
+        int minX = 300, maxX = -1, maxY = -1;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (qGray(out.pixel(x, y)) > 128)
+                    minX = std::min(minX, x), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+        return std::tuple{minX, maxX, maxY};
+    };
+    label.setAlignment(Label::Align::Left);
+    auto [l0, l1, lBottom] = litColumns();
+    EXPECT_LT(l0, 5);
+    EXPECT_LT(lBottom, 40) << "text starts at the top";
+    label.setAlignment(Label::Align::Centre);
+    auto [c0, c1, cBottom] = litColumns();
+    EXPECT_NEAR((c0 + c1) / 2.0, 150, 3);
+    // A leading CR LF is one empty line: the text moves down.
+    label.setText(QStringLiteral("\r\n12"));
+    auto [d0, d1, dBottom] = litColumns();
+    EXPECT_GT(dBottom, cBottom + 10);
+    EXPECT_LT(dBottom, cBottom + 40);
+}
+
+namespace {
+
+struct Routing : ::testing::Test {
+    void SetUp() override
+    {
+        canvas.resize(200, 200);
+        canvas.add(back);
+        canvas.add(star);
+        canvas.add(hero);
+        back.move(0, 0, 100, 50);
+        star.move(0, 50, 100, 50);
+        hero.move(40, 40, 20, 20);
+        back.onClick = [this] { clicks.push_back("back"); };
+        hero.onClick = [this] { clicks.push_back("hero"); };
+        canvas.onMouseDown = [this](Qt::MouseButton b) { downs.push_back(b); };
+    }
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(&canvas, b, {}, p); }
+    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(&canvas, b, {}, p); }
+    void click(QPoint p, Qt::MouseButton b = Qt::LeftButton) { press(p, b), release(p, b); }
+
+    Canvas canvas;
+    Image back, hero;
+    Shape star;
+    std::vector<std::string> clicks;
+    std::vector<Qt::MouseButton> downs;
+};
+
+} // namespace
+
+TEST_F(Routing, ClickGoesToTheTopmostVisibleControl)
+{
+    click({100, 100});   // hero over back
+    click({10, 10});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"hero", "back"}));
+    hero.hide();
+    click({100, 90});
+    EXPECT_EQ(clicks.back(), "back");
+    EXPECT_TRUE(downs.empty());
+}
+
+TEST_F(Routing, PressWhereOnlyAShapeOrNothingLiesIsTheWindowsMouseDown)
+{
+    click({20, 150});   // over the star only
+    click({20, 150}, Qt::RightButton);
+    EXPECT_EQ(downs, (std::vector<Qt::MouseButton>{Qt::LeftButton, Qt::RightButton}));
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(Routing, ClickNeedsALeftPressAndReleaseOverTheSameControl)
+{
+    click({10, 10}, Qt::RightButton);
+    press({100, 100});
+    release({10, 10});   // pressed on the hero, released over the back
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(downs.empty());
+}
+
+TEST_F(Routing, SecondPressOfADoubleClickGivesNothing)
+{
+    press({10, 10});
+    release({10, 10});
+    QTest::mouseDClick(&canvas, Qt::LeftButton, {}, {10, 10});
+    release({10, 10});
+    // And on the window itself.
+    press({20, 150});
+    release({20, 150});
+    QTest::mouseDClick(&canvas, Qt::LeftButton, {}, {20, 150});
+    release({20, 150});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"back"}));
+    EXPECT_EQ(downs.size(), 1u);
+}
