@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     QTimer loop;
     loop.setTimerType(Qt::PreciseTimer);
     loop.setInterval(length > 0 ? length : 100);
-    QObject::connect(&loop, &QTimer::timeout, [&] {
+    const std::function<void()> round = [&] {
         if (played >= loops) {
             const double closeMs = timed([&] { player.command(QStringLiteral("close")); });
             std::printf("close: %.3f ms\n", closeMs);
@@ -98,16 +99,19 @@ int main(int argc, char** argv)
             player.command(QStringLiteral("play"));
         });
         std::printf("prev + play: %.3f ms\n", ms);
-    });
+    };
+    QObject::connect(&loop, &QTimer::timeout, round);
     if (stopResume) {
         // Half way through the first round: stop for half a second, then go on.
-        QTimer::singleShot(length / 2, [&] {
+        QTimer::singleShot(length / 2, Qt::PreciseTimer, &app, [&] {
             loop.stop();
             player.command(QStringLiteral("stop"));
-            QTimer::singleShot(500, [&] {
+            QTimer::singleShot(500, &app, [&] {
                 player.command(QStringLiteral("play"));
-                loop.start(length - length / 2);
-                QTimer::singleShot(0, [&] { loop.setInterval(length); });
+                QTimer::singleShot(length - length / 2, Qt::PreciseTimer, &app, [&] {
+                    round();
+                    loop.start();
+                });
             });
         });
     }

@@ -1,0 +1,363 @@
+// Checks the files the game ships beside its program (story pictures and
+// tune, as staged by the build) and the pictures built into it (wing frames
+// and icon).
+
+#include "assets/builtin_art.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// QPixmap and font drawing need a GUI application; no screen is used.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "assets_test";
+        static char *argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+const auto *const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+QString staged(const char *name)
+{
+    return QDir(QStringLiteral(HW_STAGE_DIR)).filePath(QString::fromLatin1(name));
+}
+
+double luminance(QRgb c)
+{
+    return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
+}
+
+struct Light {
+    double mean = 0;
+    double darkest = 255;
+};
+
+// Luminance over the rows [top, bottom) given as fractions of the height.
+Light lightOf(const QImage &img, double top, double bottom)
+{
+    Light l;
+    const int y0 = int(img.height() * top), y1 = int(img.height() * bottom);
+    double sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const double v = luminance(img.pixel(x, y));
+            sum += v;
+            l.darkest = std::min(l.darkest, v);
+        }
+    }
+    l.mean = sum / (double(y1 - y0) * img.width());
+    return l;
+}
+
+// ---------------------------------------------------------------------------
+// Story pictures
+
+const char *const kPictures[] = {"stt.bmp", "open0.bmp", "open1.bmp", "end0.bmp", "end1.bmp"};
+
+class StoryPicture : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(StoryPicture, IsALarge24BitBmp)
+{
+    QFile file(staged(GetParam()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    const QByteArray head = file.read(30);
+    ASSERT_EQ(head.size(), 30);
+    EXPECT_EQ(head.left(2), QByteArray("BM"));
+    const int bitCount = uchar(head[28]) | uchar(head[29]) << 8;
+    EXPECT_EQ(bitCount, 24);
+
+    const QImage img(file.fileName());
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GE(img.width(), 1024);
+    EXPECT_GE(img.height(), 1024);
+}
+
+// Test names from the file names: "open0.bmp" runs as .../open0.
+std::string baseName(const ::testing::TestParamInfo<const char *> &info)
+{
+    return QFileInfo(QString::fromLatin1(info.param)).baseName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, StoryPicture, ::testing::ValuesIn(kPictures), baseName);
+
+// The game writes each page's words (black or red, from the top down) over
+// the upper part: that part must be light everywhere, the scene below dark.
+class StoryPage : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(StoryPage, WordsAreaIsLightAndSceneBelowIsDark)
+{
+    const QImage img(staged(GetParam()));
+    ASSERT_FALSE(img.isNull());
+    const Light words = lightOf(img, 0.0, 0.35);
+    EXPECT_GE(words.mean, 225.0);
+    EXPECT_GE(words.darkest, 200.0) << "something dark lies under the words";
+    const Light scene = lightOf(img, 0.5, 1.0);
+    EXPECT_LE(scene.mean, 110.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StoryPage, ::testing::Values("open0.bmp", "open1.bmp", "end0.bmp", "end1.bmp"),
+                         baseName);
+
+TEST(TitlePicture, IsANightWithTheNameInLight)
+{
+    const QImage img(staged("stt.bmp"));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_LE(lightOf(img, 0.0, 1.0).mean, 100.0);
+    // The name's letters make a band of bright pixels that stars alone
+    // never fill.
+    auto brightShare = [&](double top, double bottom) {
+        const int y0 = int(img.height() * top), y1 = int(img.height() * bottom);
+        long bright = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                bright += luminance(img.pixel(x, y)) > 190;
+        return double(bright) / (double(y1 - y0) * img.width());
+    };
+    EXPECT_GE(brightShare(0.25, 0.42), 0.05);
+    EXPECT_LE(brightShare(0.75, 1.0), 0.01);
+}
+
+// ---------------------------------------------------------------------------
+// The tune
+
+struct Tune {
+    SF_INFO info{};
+    std::vector<short> samples; // first channel
+};
+
+Tune readTune(const QString &path)
+{
+    Tune t;
+    SNDFILE *f = sf_open(path.toLocal8Bit().constData(), SFM_READ, &t.info);
+    if (!f)
+        return t;
+    std::vector<short> all(std::size_t(t.info.frames) * std::size_t(t.info.channels));
+    const sf_count_t got = sf_readf_short(f, all.data(), t.info.frames);
+    sf_close(f);
+    t.samples.resize(std::size_t(got));
+    for (sf_count_t i = 0; i < got; ++i)
+        t.samples[std::size_t(i)] = all[std::size_t(i) * std::size_t(t.info.channels)];
+    return t;
+}
+
+TEST(Tune, IsA16BitPcmWavOfFittingLengthAndSize)
+{
+    const QString path = staged("o.wav");
+    const Tune t = readTune(path);
+    ASSERT_FALSE(t.samples.empty()) << sf_strerror(nullptr);
+    EXPECT_EQ(t.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+    EXPECT_EQ(t.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    EXPECT_TRUE(t.info.samplerate == 22050 || t.info.samplerate == 44100) << t.info.samplerate;
+    EXPECT_TRUE(t.info.channels == 1 || t.info.channels == 2) << t.info.channels;
+    EXPECT_EQ(sf_count_t(t.samples.size()), t.info.frames);
+    const double seconds = double(t.info.frames) / t.info.samplerate;
+    EXPECT_GE(seconds, 15.0);
+    EXPECT_LE(seconds, 40.0);
+    EXPECT_LT(QFileInfo(path).size(), 4 * 1024 * 1024);
+
+    // Not silent: the melody carries through the whole loop.
+    double energy = 0;
+    for (short s : t.samples)
+        energy += double(s) * s;
+    EXPECT_GE(std::sqrt(energy / double(t.samples.size())), 1000.0);
+}
+
+TEST(Tune, LoopsWithoutAClickAtTheJoin)
+{
+    const Tune t = readTune(staged("o.wav"));
+    ASSERT_GT(t.samples.size(), 1000u);
+    const std::vector<short> &s = t.samples;
+    const int first = s.front(), last = s.back();
+    EXPECT_LE(std::abs(first), 64);
+    EXPECT_LE(std::abs(last), 64);
+
+    // Going from the last sample back to the first is no bigger a step than
+    // the tune takes from one sample to the next anyway.
+    std::vector<int> steps;
+    steps.reserve(s.size());
+    for (std::size_t i = 1; i < s.size(); ++i)
+        steps.push_back(std::abs(s[i] - s[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const int median = steps[steps.size() / 2];
+    EXPECT_LE(std::abs(first - last), std::max(median, 16));
+
+    // Every note has died away before the end, and the first one rises out
+    // of silence rather than starting at full strength.
+    const std::size_t edge = std::size_t(t.info.samplerate / 50); // 20 ms
+    const auto loudest = [](auto from, auto to) {
+        int m = 0;
+        for (auto it = from; it != to; ++it)
+            m = std::max(m, std::abs(int(*it)));
+        return m;
+    };
+    EXPECT_LE(loudest(s.end() - long(edge), s.end()), 64);
+    EXPECT_LE(loudest(s.begin(), s.begin() + long(edge / 20)), 512);
+}
+
+// ---------------------------------------------------------------------------
+// Wing frames
+
+double whiteShare(const QImage &img, int y0, int y1)
+{
+    long white = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            white += qGray(img.pixel(x, y)) > 127;
+    return double(white) / (double(y1 - y0) * img.width());
+}
+
+class WingFrame : public ::testing::TestWithParam<int> {};
+
+TEST_P(WingFrame, IsAWhiteFigureOnBlack)
+{
+    const QImage img = art::wingPicture(GetParam());
+    ASSERT_EQ(img.size(), QSize(100, 100));
+    EXPECT_EQ(img.format(), QImage::Format_Mono);
+    const double white = whiteShare(img, 0, 100);
+    EXPECT_GE(white, 0.08);
+    EXPECT_LE(white, 0.6);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(95, 0), QPoint(0, 95), QPoint(95, 95)})
+        for (int dy = 0; dy < 5; ++dy)
+            for (int dx = 0; dx < 5; ++dx)
+                EXPECT_EQ(qGray(img.pixel(corner + QPoint(dx, dy))), 0) << corner.x() << "," << corner.y();
+    EXPECT_EQ(qGray(img.pixel(50, 50)), 255) << "the body is not in the middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WingFrame, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 0 ? std::string("wingsUp") : std::string("wingsDown");
+                         });
+
+TEST(WingFrames, RaiseAndLowerTheWings)
+{
+    const QImage up = art::wingPicture(0), down = art::wingPicture(1);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            differing += up.pixel(x, y) != down.pixel(x, y);
+    EXPECT_GE(differing, 200);
+    // Beside the body, wings up fill the space above the shoulders and wings
+    // down the space below them.
+    auto sideShare = [](const QImage &img, int y0, int y1) {
+        long white = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (x < 40 || x >= 60)
+                    white += qGray(img.pixel(x, y)) > 127;
+        return white;
+    };
+    EXPECT_GT(sideShare(up, 0, 37), 2 * sideShare(down, 0, 37));
+    EXPECT_GT(sideShare(down, 37, 100), 2 * sideShare(up, 37, 100));
+    EXPECT_EQ(art::wingPicture(0), up) << "the same frame must draw the same pixels";
+}
+
+// ---------------------------------------------------------------------------
+// Icon
+
+struct IconCase {
+    int size;
+    QImage::Format format;
+};
+
+class Icon : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(Icon, IsAGoldenStarOnNightBlue)
+{
+    const IconCase c = GetParam();
+    const QImage img = art::iconImage(c.size);
+    ASSERT_EQ(img.size(), QSize(c.size, c.size));
+    EXPECT_EQ(img.format(), c.format);
+    if (img.format() == QImage::Format_Indexed8) {
+        EXPECT_LE(img.colorCount(), 256);
+        EXPECT_GE(img.colorCount(), 16) << "too few colours left for the picture";
+    }
+    const double s = c.size;
+    const QRgb ground = img.pixel(int(s * 0.85), int(s * 0.88));
+    EXPECT_EQ(qAlpha(ground), 255);
+    EXPECT_GT(qBlue(ground), qRed(ground) + 30);
+    EXPECT_LT(luminance(ground), 90);
+    const QRgb star = img.pixel(int(s * 0.66), int(s * 0.36));
+    EXPECT_GT(qRed(star), 200);
+    EXPECT_GT(qGreen(star), 170);
+    EXPECT_GT(qRed(star), qBlue(star));
+    EXPECT_EQ(art::iconImage(c.size), img);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Icon,
+                         ::testing::Values(IconCase{32, QImage::Format_Indexed8}, IconCase{48, QImage::Format_ARGB32},
+                                           IconCase{64, QImage::Format_ARGB32}, IconCase{128, QImage::Format_ARGB32},
+                                           IconCase{256, QImage::Format_ARGB32}),
+                         [](const ::testing::TestParamInfo<IconCase> &info) {
+                             return "px" + std::to_string(info.param.size);
+                         });
+
+TEST(WindowIcon, OffersEverySize)
+{
+    const QIcon icon = art::windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int s : {32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+}
+
+// ---------------------------------------------------------------------------
+// The generator
+
+TEST(Generator, WritesTheSameBytesEveryRun)
+{
+    QTemporaryDir a, b;
+    ASSERT_TRUE(a.isValid() && b.isValid());
+    for (const QTemporaryDir *dir : {&a, &b}) {
+        QProcess run;
+        run.start(QStringLiteral(HW_MAKE_ASSETS), {dir->filePath("pictures"), dir->filePath("icons")});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().constData();
+    }
+    QStringList files;
+    for (const char *name : kPictures)
+        files << QString("pictures/") + name;
+    files << "pictures/o.wav";
+    for (int s : {32, 48, 64, 128, 256})
+        files << QString("icons/%1/hoshiwatari.png").arg(s);
+    for (const QString &name : files) {
+        QFile fa(a.filePath(name)), fb(b.filePath(name));
+        ASSERT_TRUE(fa.open(QIODevice::ReadOnly)) << qPrintable(name);
+        ASSERT_TRUE(fb.open(QIODevice::ReadOnly)) << qPrintable(name);
+        const QByteArray da = fa.readAll();
+        EXPECT_GT(da.size(), 0) << qPrintable(name);
+        EXPECT_TRUE(da == fb.readAll()) << qPrintable(name) << " differs between two runs";
+    }
+    // The written icon is the one built into the program.
+    const QImage written(a.filePath("icons/64/hoshiwatari.png"));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), art::iconImage(64));
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The option switches in every scene, and the help and version boxes.
+
+#include "test_platform.h"
+
+#include "platform/quit_signals.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using testing_support::Game;
+using testing_support::ShownBox;
+
+namespace {
+
+// Brings a fresh game to a scene: the title, a story page, the flight, the
+// ending or a death page.
+void reach(Game& g, const std::string& where)
+{
+    g.start();
+    if (where == "story")
+        g.clickLabel();
+    if (where == "flight" || where == "ending" || where == "death")
+        g.startFlight();
+    if (where == "ending") {
+        g.fom().st.distance = 29;
+        g.fom().st.wingFrame = 2;
+        g.clickLabel();
+    }
+    if (where == "death")
+        g.clock.advanceUntil([&] { return g.fom().st.scene != QString(); }, 30'000);
+}
+
+const std::vector<std::string> kScenes = {"title", "story", "flight", "ending", "death"};
+
+} // namespace
+
+TEST(Options, InfiniteModeIsGreyedFromTheFlightStartToTheNextNewGame)
+{
+    for (const std::string& where : kScenes) {
+        Game g;
+        reach(g, where);
+        const bool locked = where == "flight" || where == "ending" || where == "death";
+        EXPECT_EQ(g.fom().mnu1[1].enabled(), !locked) << where;
+        g.fom().mnu1[1].click();   // a click on a greyed item does not reach the game
+        EXPECT_EQ(g.fom().mnu1[1].checked(), !locked) << where;
+        g.fom().mnu2.click();
+        EXPECT_TRUE(g.fom().mnu1[1].enabled());
+        EXPECT_EQ(g.fom().mnu1[1].checked(), !locked) << "a new game keeps the mark";
+    }
+}
+
+TEST(Options, InfiniteModeChosenOnTheStoryPagesAppliesToTheNextFlight)
+{
+    Game g;
+    reach(g, "story");
+    g.fom().mnu1[1].click();
+    g.clickLabel();
+    g.clickLabel();
+    g.fom().st.distance = 29;
+    g.fom().st.wingFrame = 2;
+    g.clickLabel();
+    EXPECT_EQ(g.fom().st.distance, 30);
+    EXPECT_EQ(g.fom().st.scene, QString()) << "no goal at 30";
+}
+
+TEST(Options, BgmSwitchActsOnTheTuneInEveryScene)
+{
+    for (const std::string& where : kScenes) {
+        Game g;
+        g.sound.lengthMs = 100'000;
+        reach(g, where);
+        g.sound.commands.clear();
+        g.fom().mnu1[0].click();
+        g.fom().mnu1[0].click();
+        EXPECT_EQ(g.sound.words(), (std::vector<QString>{"stop", "prev", "play"})) << where;
+        EXPECT_TRUE(g.fom().MMCTIM->enabled());
+    }
+}
+
+TEST(Options, EveryRunStartsWithTheSameMarks)
+{
+    Game g;
+    g.start();
+    g.fom().mnu1[0].click();
+    g.fom().mnu1[1].click();
+    g.fom().mnu1[2].click();
+    g.fom().requestClose();
+    Game next;
+    next.start();
+    EXPECT_TRUE(next.fom().mnu1[0].checked());
+    EXPECT_FALSE(next.fom().mnu1[1].checked());
+    EXPECT_TRUE(next.fom().mnu1[2].checked());
+}
+
+TEST(Options, OtherIndexesDoNothing)
+{
+    Game g;
+    reach(g, "flight");
+    FOM& f = g.fom();
+    for (int16_t i : {int16_t(-1), int16_t(3), int16_t(100)}) {
+        f.dispatch([&] { f.mnu1_Click(i); f.playmnu1_Click(i); });
+    }
+    EXPECT_TRUE(f.mnu1[0].checked());
+    EXPECT_FALSE(f.mnu1[1].checked());
+    EXPECT_TRUE(f.mnu1[2].checked());
+    EXPECT_TRUE(g.dialogs.shown.empty());
+}
+
+TEST(HelpBoxes, TextsAndTitles)
+{
+    for (const std::string& where : kScenes) {
+        Game g;
+        reach(g, where);
+        const GameState before = g.fom().st;
+        g.fom().playmnu1[0].click();
+        g.fom().playmnu1[1].click();
+        ASSERT_EQ(g.dialogs.shown.size(), 2u) << where;
+        const ShownBox& help = g.dialogs.shown[0];
+        const ShownBox& version = g.dialogs.shown[1];
+        EXPECT_EQ(help.kind, ShownBox::Message);
+        EXPECT_EQ(help.title, QStringLiteral("ホシワタリ"));
+        EXPECT_EQ(help.text.split("\r\n"),
+                  QStringList({"マウスクリックでミルテオが羽ばたきます。", "飛びすぎると羽が溶けて",
+                               "ミルテオノ飛行ダウン率が上がります。", "下がりすぎると死にます。",
+                               "オプションの無限メニュウで", "何処までも飛んでいくことが出来ます。",
+                               "（コンピューターの限界まで）"}));
+        const QStringList v = version.text.split("\r\n");
+        ASSERT_EQ(v.size(), 2);
+        EXPECT_EQ(v[0], QStringLiteral("ホシワタリver1.01"));
+        EXPECT_TRUE(v[1].startsWith("by"));
+        EXPECT_EQ(version.title, QStringLiteral("ホシワタリ"));
+        EXPECT_EQ(g.fom().st.scene, before.scene);
+        EXPECT_EQ(g.fom().st.page, before.page);
+        EXPECT_EQ(g.fom().st.altitude, before.altitude);
+    }
+}
+
+TEST(QuitSignals, SigtermReachesTheEventThread)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        int calls = 0;
+        platform::QuitSignals quit([&] { ++calls; });
+        ::raise(sig);
+        QElapsedTimer t;
+        t.start();
+        while (calls == 0 && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(calls, 1) << sig;
+    }
+}
