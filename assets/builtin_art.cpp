@@ -38,20 +38,33 @@ QPainterPath feather(QPointF root, double angleDeg, double length, double width)
 // arms carry two fans of feathers, raised or lowered.
 QPainterPath wingedFigure(bool wingsUp)
 {
+    // The parts are joined one by one: each is a plain closed outline, and
+    // the union does not care which way round each of them runs.
     QPainterPath figure;
-    figure.setFillRule(Qt::WindingFill);
+    auto add = [&figure](const QPainterPath &part) { figure = figure.united(part); };
+    auto ellipse = [](QPointF c, double r) {
+        QPainterPath e;
+        e.addEllipse(c, r, r);
+        return e;
+    };
+    auto rounded = [](QRectF r, double radius) {
+        QPainterPath e;
+        e.addRoundedRect(r, radius, radius);
+        return e;
+    };
 
     // Head, body and legs.
-    figure.addEllipse(QPointF(50, 24), 7.5, 7.5);
+    add(ellipse(QPointF(50, 21), 7.5));
+    add(rounded(QRectF(47.5, 26, 5, 10), 2));
     QPainterPath body;
     body.moveTo(44, 34);
     body.lineTo(56, 34);
     body.lineTo(58, 62);
     body.lineTo(42, 62);
     body.closeSubpath();
-    figure.addPath(body);
-    figure.addRoundedRect(QRectF(43, 58, 6, 30), 3, 3);
-    figure.addRoundedRect(QRectF(51, 58, 6, 30), 3, 3);
+    add(body);
+    add(rounded(QRectF(43, 58, 6, 30), 3));
+    add(rounded(QRectF(51, 58, 6, 30), 3));
 
     // Each wing is a fan of five feathers. The leading feather is the
     // longest; the ones nearer the body get shorter.
@@ -64,12 +77,12 @@ QPainterPath wingedFigure(bool wingsUp)
         const QPointF shoulder(right ? 56.5 : 43.5, 37);
         for (int i = 0; i < 5; ++i) {
             const double a = right ? angles[i] : 180.0 - angles[i];
-            figure.addPath(feather(shoulder, a, lengths[i], 4.6));
+            add(feather(shoulder, a, lengths[i], 4.6));
         }
         // The arm under the feathers, joining them at the shoulder.
-        figure.addEllipse(shoulder, 6, 6);
+        add(ellipse(shoulder, 5));
     }
-    return figure.simplified();
+    return figure;
 }
 
 // Night-blue ground, a golden star and the hero flying up to it.
@@ -134,12 +147,13 @@ QImage toIndexed8(const QImage &argb)
 {
     const QImage src = argb.convertToFormat(QImage::Format_ARGB32);
     for (int shift = 0; shift < 8; ++shift) {
-        const uint mask = 0xffu << shift & 0xffu;
-        const uint half = shift ? 1u << (shift - 1) : 0u;
+        // Keeps the top bits of each channel, spread again over 0..255 so
+        // that black, white and full opacity stay exact.
+        const int top = 255 >> shift;
+        auto ch = [&](int v) { return ((v >> shift) * 255 + top / 2) / top; };
         auto round = [&](QRgb c) {
             if (qAlpha(c) == 0)
                 return QRgb(0);
-            auto ch = [&](int v) { return int(std::min(255u, (uint(v) & mask) + half)); };
             return qRgba(ch(qRed(c)), ch(qGreen(c)), ch(qBlue(c)), ch(qAlpha(c)));
         };
         QHash<QRgb, int> index;

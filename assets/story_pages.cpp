@@ -167,36 +167,44 @@ double groundAt(const QPainterPath &ground, double x)
     return y;
 }
 
-// The pale haze the page's words sit on: a soft sky that ends in a row of
-// puffy cloud bottoms above the night.
-void hazeBand(QPainter &p, Rng &rng, std::uint32_t top, std::uint32_t bottom, std::uint32_t rim)
+// The page's paper: the words are printed on its plain top, and the night
+// painting below bleeds into it along a soft, slightly wavering edge.
+void paperTop(QImage &img, std::uint64_t seed, std::uint32_t top, std::uint32_t bottom)
 {
-    const double edge = H * kTextBand;
-    auto cloud = [&](double y0, double rLo, double rHi) {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        path.addRect(QRectF(-10, -10, W + 20, y0 + 10));
-        double x = rng.uniform(-40, 0);
-        while (x < W + 40) {
-            const double r = rng.uniform(rLo, rHi);
-            path.addEllipse(QPointF(x + r, y0 - r * 0.35 + rng.uniform(-6, 6)), r * 1.15, r);
-            x += r * rng.uniform(1.3, 1.7);
+    Rng rng(seed);
+    const double band = H * kTextBand;
+    const double fade = 70;
+    double f[3], ph[3];
+    for (int k = 0; k < 3; ++k) {
+        f[k] = rng.uniform(1.5, 3.0) * (k + 1);
+        ph[k] = rng.uniform(0, 2 * kPi);
+    }
+    const QColor c0 = hex(top), c1 = hex(bottom);
+    std::vector<double> edge(kWidth);
+    for (int x = 0; x < kWidth; ++x) {
+        const double t = x / W * 2 * kPi;
+        edge[x] = band + 22 + 11 * std::sin(f[0] * t + ph[0]) + 5 * std::sin(f[1] * t + ph[1]) +
+                  2 * std::sin(f[2] * t + ph[2]);
+    }
+    const int last = int(band + 22 + 18 + fade) + 1;
+    for (int y = 0; y < last; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        const double k = std::min(1.0, y / band);
+        const double pr = c0.red() + (c1.red() - c0.red()) * k;
+        const double pg = c0.green() + (c1.green() - c0.green()) * k;
+        const double pb = c0.blue() + (c1.blue() - c0.blue()) * k;
+        for (int x = 0; x < kWidth; ++x) {
+            const double t = std::clamp((y - edge[x]) / fade, 0.0, 1.0);
+            const double a = 1.0 - t * t * (3 - 2 * t);
+            // A faint grain, as of real paper.
+            const double grain = rng.uniform(-1.6, 1.6);
+            const QRgb under = line[x];
+            auto mixed = [&](double paper, int painted) {
+                return int(std::lround(std::clamp(a * (paper + grain) + (1 - a) * painted, 0.0, 255.0)));
+            };
+            line[x] = qRgb(mixed(pr, qRed(under)), mixed(pg, qGreen(under)), mixed(pb, qBlue(under)));
         }
-        return path;
-    };
-    p.setPen(Qt::NoPen);
-    // Thin translucent veils first, reaching a little lower.
-    p.setBrush(withAlpha(hex(rim), 0.18));
-    p.drawPath(cloud(edge + 34, 30, 56));
-    p.setBrush(withAlpha(hex(rim), 0.32));
-    p.drawPath(cloud(edge + 16, 26, 50));
-
-    QLinearGradient g(0, 0, 0, edge + 45);
-    g.setColorAt(0.0, hex(top));
-    g.setColorAt(0.75, hex(bottom));
-    g.setColorAt(1.0, hex(rim));
-    p.setBrush(g);
-    p.drawPath(cloud(edge, 24, 48));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -232,51 +240,61 @@ QPainterPath limb(std::initializer_list<QPointF> pts, double width)
     return stroker.createStroke(line);
 }
 
-QPainterPath bodyOf(const Pose &pose)
+// A figure made of overlapping pieces. They are filled one by one, so the
+// way each outline runs never cuts holes where two of them overlap.
+using Pieces = std::vector<QPainterPath>;
+
+QPainterPath ellipse(QPointF c, double rx, double ry)
 {
-    QPainterPath body;
-    body.setFillRule(Qt::WindingFill);
-    body.addEllipse(pose.head, 9.5, 10);
-    // A tuft of hair on the back of his head.
-    const QPointF back = pose.head + (pose.head - pose.neck) * 0.25 + QPointF(pose.scarf.x() * 3, 0);
-    body.addEllipse(back, 8, 6.5);
-    // A tunic: wider at the hem than at the shoulders.
+    QPainterPath e;
+    e.addEllipse(c, rx, ry);
+    return e;
+}
+
+Pieces bodyOf(const Pose &pose)
+{
     const QPointF axis = pose.hip - pose.neck;
     const double len = std::hypot(axis.x(), axis.y());
     const QPointF across(-axis.y() / len, axis.x() / len);
     const QPointF along = axis / len;
+    // A tunic: wider at the hem than at the shoulders.
     QPainterPath tunic;
     tunic.moveTo(pose.neck + across * 7 + along * 2);
     tunic.lineTo(pose.hip + across * 11 + along * 9);
     tunic.quadTo(pose.hip + along * 12, pose.hip - across * 11 + along * 9);
     tunic.lineTo(pose.neck - across * 7 + along * 2);
     tunic.closeSubpath();
-    body.addPath(tunic);
-    body.addPath(limb({pose.neck, pose.hip}, 13));
     const QPointF shoulder = pose.neck + along * 5;
-    body.addPath(limb({shoulder, pose.elbowL, pose.handL}, 6));
-    body.addPath(limb({shoulder, pose.elbowR, pose.handR}, 6));
-    body.addPath(limb({pose.hip, pose.kneeL, pose.footL}, 8.5));
-    body.addPath(limb({pose.hip, pose.kneeR, pose.footR}, 8.5));
-    return body;
+    // A tuft of hair on the back of his head, where the wind blows.
+    const QPointF tuft = pose.head - along * 3 + QPointF(pose.scarf.x() * 3, 0);
+    return {
+        limb({pose.hip, pose.kneeL, pose.footL}, 8.5),
+        limb({pose.hip, pose.kneeR, pose.footR}, 8.5),
+        tunic,
+        limb({pose.neck, pose.hip}, 13),
+        limb({shoulder, pose.elbowL, pose.handL}, 6),
+        limb({shoulder, pose.elbowR, pose.handR}, 6),
+        ellipse(tuft, 8, 6.5),
+        ellipse(pose.head, 9.5, 10),
+    };
 }
 
 // His red scarf: a band round the neck and two ends in the wind.
-QPainterPath scarfOf(const Pose &pose)
+Pieces scarfOf(const Pose &pose)
 {
-    QPainterPath scarf;
-    scarf.setFillRule(Qt::WindingFill);
     const QPointF axis = pose.hip - pose.neck;
     const double len = std::hypot(axis.x(), axis.y());
     const QPointF across(-axis.y() / len, axis.x() / len);
     const QPointF knot = pose.neck + axis / len * 2;
-    scarf.addPath(limb({knot + across * 7, knot - across * 7}, 6));
     const double fl = std::hypot(pose.scarf.x(), pose.scarf.y());
     const QPointF d = pose.scarf / fl;
     const QPointF n(-d.y(), d.x());
-    scarf.addPath(limb({knot, knot + d * 10 + n * 3, knot + d * 20 - n * 2, knot + d * 30 + n * 2}, 5));
-    scarf.addPath(limb({knot, knot + d * 8 - n * 5, knot + d * 16 - n * 9, knot + d * 23 - n * 7}, 4));
-    return scarf;
+    // The knot comes last: it is drawn over the body, the ends behind it.
+    return {
+        limb({knot, knot + d * 10 + n * 3, knot + d * 20 - n * 2, knot + d * 30 + n * 2}, 5),
+        limb({knot, knot + d * 8 - n * 5, knot + d * 16 - n * 9, knot + d * 23 - n * 7}, 4),
+        limb({knot + across * 7, knot - across * 7}, 6),
+    };
 }
 
 QTransform placed(QPointF at, double scale, double angleDeg = 0)
@@ -288,28 +306,37 @@ QTransform placed(QPointF at, double scale, double angleDeg = 0)
     return t;
 }
 
-QPainterPath mapped(const QTransform &t, const QPainterPath &path)
+void fillPieces(QPainter &p, const QTransform &t, const Pieces &pieces, const QBrush &brush)
 {
-    QPainterPath out = t.map(path);
-    out.setFillRule(Qt::WindingFill);
-    return out;
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    for (const QPainterPath &piece : pieces)
+        p.drawPath(t.map(piece));
+}
+
+void rimPieces(QPainter &p, const QTransform &t, const Pieces &pieces, const QPen &pen)
+{
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    for (const QPainterPath &piece : pieces)
+        p.drawPath(t.map(piece));
 }
 
 // The hero as a dark shape with a faint rim of light, so he stands out of
 // the night, and his red scarf.
 void drawHero(QPainter &p, const QTransform &t, const Pose &pose, QColor fill, QColor rim, double rimWidth)
 {
-    const QPainterPath body = mapped(t, bodyOf(pose));
-    const QPainterPath scarf = mapped(t, scarfOf(pose));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(rim, rimWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(body);
-    p.drawPath(scarf);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawPath(body);
-    p.setBrush(hex(0xc8463a));
-    p.drawPath(scarf);
+    const Pieces body = bodyOf(pose);
+    const Pieces scarf = scarfOf(pose);
+    const Pieces ends(scarf.begin(), scarf.end() - 1);
+    const Pieces knot(scarf.end() - 1, scarf.end());
+    const QPen pen(rim, rimWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QColor red = hex(0xc8463a);
+    rimPieces(p, t, ends, pen);
+    fillPieces(p, t, ends, red);
+    rimPieces(p, t, body, pen);
+    fillPieces(p, t, body, fill);
+    fillPieces(p, t, knot, red);
 }
 
 // A wing of wax: a fan of long feathers under a fan of short ones, all from
@@ -361,6 +388,9 @@ void waxWing(QPainter &p, const QTransform &t, QPointF root, double dir, double 
     }()));
 }
 
+constexpr std::uint32_t kPaperTop = 0xfbf8ef;
+constexpr std::uint32_t kPaperBottom = 0xf3ede0;
+
 const WingLook kFreshWax{hex(0xe9b85c), hex(0xfff6dc), hex(0xb07d34, 170)};
 const WingLook kDullWax{hex(0x8a6d48), hex(0xb9a27c), hex(0x5a4630, 160)};
 
@@ -386,7 +416,7 @@ void flyingHero(QPainter &p, QPointF at, double scale, double heading, double wi
     const QPointF shoulderL(-6, -76), shoulderR(6, -76);
     waxWing(p, t, shoulderL, 180 + wingLift, 70, 130, false, kFreshWax);
     waxWing(p, t, shoulderR, -wingLift, 70, 130, true, kFreshWax);
-    pose.scarf = {0.3, 1};
+    pose.scarf = {-1, 0.7};
     drawHero(p, t, pose, hex(0x151a3e), hex(0x9aa2e0, 150), 3.0);
 }
 
@@ -540,8 +570,9 @@ QImage titlePage()
     Rng sparks(0x5354540002ull);
     for (int i = 0; i < 26; ++i) {
         const double k = i / 25.0;
-        const QPointF c(W * 0.14 + (hero.x() - W * 0.14) * k + sparks.uniform(-14, 14),
-                        H * 0.93 - (H * 0.93 - hero.y() - 40) * std::pow(k, 0.8) + sparks.uniform(-10, 10));
+        const double jx = sparks.uniform(-14, 14), jy = sparks.uniform(-10, 10);
+        const QPointF c(W * 0.14 + (hero.x() - W * 0.14) * k + jx,
+                        H * 0.93 - (H * 0.93 - hero.y() - 40) * std::pow(k, 0.8) + jy);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(hex(0xfff0c0), 0.25 + 0.6 * k));
         p.drawEllipse(c, 1.5 + 2.5 * k, 1.5 + 2.5 * k);
@@ -551,22 +582,21 @@ QImage titlePage()
     return img;
 }
 
-QImage openingSky(Rng &rng)
+QImage openingSky()
 {
     QImage img = canvas();
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     fillVertical(p, QRectF(0, 0, W, H),
-                 {{0.0, 0xfbf7ee}, {0.36, 0xe8e2f2}, {0.42, 0x6a6aa8}, {0.55, 0x2a2f6a}, {0.75, 0x1a1f50},
-                  {0.9, 0x2c3270}, {1.0, 0x1a1f50}});
-    hazeBand(p, rng, 0xfdfaf2, 0xece6f4, 0xd8d2ec);
+                 {{0.0, 0x3c4088}, {0.42, 0x4a4e94}, {0.55, 0x2a2f6a}, {0.75, 0x1a1f50}, {0.9, 0x2c3270},
+                  {1.0, 0x1a1f50}});
     return img;
 }
 
 QImage open0()
 {
     Rng rng(0x4f50454e30ull);
-    QImage img = openingSky(rng);
+    QImage img = openingSky();
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -603,13 +633,14 @@ QImage open0()
     pose.scarf = {-1, 0.25};
     drawHero(p, placed(feet, 1.05), pose, hex(0x080a22), hex(0x7a82c8, 120), 3);
     p.end();
+    paperTop(img, 0x50415030ull, kPaperTop, kPaperBottom);
     return img;
 }
 
 QImage open1()
 {
     Rng rng(0x4f50454e31ull);
-    QImage img = openingSky(rng);
+    QImage img = openingSky();
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -640,37 +671,37 @@ QImage open1()
     }
 
     // The climb: a trail of sparks from the world to the hero.
-    const QPointF hero(W * 0.50, H * 0.68);
+    const QPointF hero(W * 0.50, H * 0.71);
     Rng sparks(0x535041524bull);
     for (int i = 0; i < 34; ++i) {
         const double k = i / 33.0;
         const QPointF from(W * 0.22, H * 0.96);
-        const QPointF c(from.x() + (hero.x() - 30 - from.x()) * k + sparks.uniform(-12, 12),
-                        from.y() + (hero.y() + 60 - from.y()) * std::pow(k, 0.7) + sparks.uniform(-8, 8));
+        const double jx = sparks.uniform(-12, 12), jy = sparks.uniform(-8, 8);
+        const QPointF c(from.x() + (hero.x() - 30 - from.x()) * k + jx,
+                        from.y() + (hero.y() + 60 - from.y()) * std::pow(k, 0.7) + jy);
         p.setBrush(withAlpha(hex(0xfff0c0), 0.2 + 0.7 * k));
         p.drawEllipse(c, 1.5 + 3 * k, 1.5 + 3 * k);
     }
     flyingHero(p, hero, 1.5, 38, 24);
     p.end();
+    paperTop(img, 0x50415031ull, kPaperTop, kPaperBottom);
     return img;
 }
 
-QImage endingSky(Rng &rng)
+QImage endingSky()
 {
     QImage img = canvas();
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     fillVertical(p, QRectF(0, 0, W, H),
-                 {{0.0, 0xfcf6ec}, {0.36, 0xf4e6de}, {0.42, 0x7a6a92}, {0.55, 0x262a5c}, {0.8, 0x151a44},
-                  {1.0, 0x12163c}});
-    hazeBand(p, rng, 0xfefaf2, 0xf6eae2, 0xe6d4d2);
+                 {{0.0, 0x5a4a80}, {0.42, 0x5a4a80}, {0.55, 0x262a5c}, {0.8, 0x151a44}, {1.0, 0x12163c}});
     return img;
 }
 
 QImage end0()
 {
     Rng rng(0x454e4430ull);
-    QImage img = endingSky(rng);
+    QImage img = endingSky();
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -688,7 +719,7 @@ QImage end0()
     p.drawEllipse(home, 24, 24);
 
     // Dust hanging over the horizon, then the bare dunes.
-    glow(p, QPointF(W * 0.5, H * 0.80), W * 0.6, hex(0xb09a80, 60));
+    glow(p, QPointF(W * 0.5, H * 0.78), W * 0.6, hex(0xb09a80, 90));
     p.setBrush(hex(0x6e6354));
     p.drawPath(hills(rng, H * 0.76, 30));
     const QPainterPath mid = hills(rng, H * 0.83, 26);
@@ -703,6 +734,29 @@ QImage end0()
     near.setColorAt(1.0, hex(0x3c342a));
     p.setBrush(near);
     p.drawPath(front);
+
+    // Bare rocks on the far dunes.
+    Rng rocks(0x524f434bull);
+    for (int i = 0; i < 5; ++i) {
+        const double x = rocks.uniform(60, W - 60);
+        const double base = groundAt(mid, x) + 6;
+        const double h = rocks.uniform(24, 60), w = rocks.uniform(30, 70);
+        QPainterPath rock(QPointF(x - w / 2, base));
+        rock.lineTo(x - w * 0.3, base - h * 0.7);
+        rock.lineTo(x - w * 0.05, base - h);
+        rock.lineTo(x + w * 0.25, base - h * 0.8);
+        rock.lineTo(x + w / 2, base);
+        rock.closeSubpath();
+        p.setBrush(hex(0x3e352c));
+        p.drawPath(rock);
+        QPainterPath lit(QPointF(x - w * 0.05, base - h));
+        lit.lineTo(x + w * 0.25, base - h * 0.8);
+        lit.lineTo(x + w / 2, base);
+        lit.lineTo(x + w * 0.1, base);
+        lit.closeSubpath();
+        p.setBrush(hex(0x5c5044));
+        p.drawPath(lit);
+    }
 
     // Craters and stones: nothing grows here.
     Rng ground(0x43524154ull);
@@ -722,6 +776,22 @@ QImage end0()
         p.setBrush(hex(0x2e2720));
         p.drawEllipse(QPointF(x, y), rr, rr * 0.6);
     }
+
+    // Dry cracks in the near sand.
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 7; ++i) {
+        double x = ground.uniform(30, W - 30);
+        double y = groundAt(front, x) + ground.uniform(40, 110);
+        QPainterPath crack(QPointF(x, y));
+        for (int k = 0; k < 4; ++k) {
+            x += ground.uniform(14, 34);
+            y += ground.uniform(-6, 6);
+            crack.lineTo(x, y);
+        }
+        p.setPen(QPen(hex(0x2e261e, 150), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(crack);
+    }
+    p.setPen(Qt::NoPen);
 
     // The hero, standing still, head bowed; his wings dropped in the sand.
     const double hx = W * 0.40;
@@ -751,13 +821,14 @@ QImage end0()
     pose.scarf = {-0.5, 1};
     drawHero(p, placed(QPointF(hx, gy), 1.6), pose, hex(0x14121e), hex(0xc0a888, 130), 2);
     p.end();
+    paperTop(img, 0x50414530ull, kPaperTop, kPaperBottom);
     return img;
 }
 
 QImage end1()
 {
     Rng rng(0x454e4431ull);
-    QImage img = endingSky(rng);
+    QImage img = endingSky();
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -766,8 +837,8 @@ QImage end1()
     // The star again, far away and as lovely as ever: soft rings of colour
     // and long twinkling rays.
     const QPointF star(W * 0.64, H * 0.60);
-    glow(p, star, 150, hex(0xb8a0ff, 70));
-    glow(p, star, 95, hex(0xffc8e8, 80));
+    glow(p, star, 190, hex(0xb8a0ff, 110));
+    glow(p, star, 110, hex(0xffc8e8, 120));
     brightStar(p, star, 14, hex(0xfff0b0));
     brightStar(p, star, 7, hex(0xfff0b0), 22.5);
     // A few little sparkles around it.
@@ -813,8 +884,9 @@ QImage end1()
     const QTransform flat = QTransform().translate(hx - 16, gy + 8).scale(1.0, 0.3);
     waxWing(p, flat, QPointF(0, 0), 178, 50, 90, false, kDullWax);
     sit.scarf = {-1, 0.3};
-    drawHero(p, placed(QPointF(hx, gy), 1.5), sit, hex(0x0e0c18), hex(0xb8a8e0, 120), 2);
+    drawHero(p, placed(QPointF(hx, gy), 1.8), sit, hex(0x0e0c18), hex(0xb8a8e0, 120), 2);
     p.end();
+    paperTop(img, 0x50414531ull, kPaperTop, kPaperBottom);
     return img;
 }
 

@@ -14,9 +14,9 @@ namespace pages {
 inline constexpr int kWidth = 1120;
 inline constexpr int kHeight = 1024;
 
-// The pale band for the words ends at this fraction of the height; the
-// night scene begins below it.
-inline constexpr double kTextBand = 0.40;
+// The plain paper for the words reaches down to this fraction of the
+// height; the night painting fades in below it.
+inline constexpr double kTextBand = 0.36;
 
 struct Page {
     QString fileName;

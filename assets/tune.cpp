@@ -146,13 +146,13 @@ std::vector<std::int16_t> render()
         const Chord &c = *kBarsChords[bar];
         const double at = bar * kBeatsPerBar;
         const bool last = bar == kBars - 1;
+        // In the last bar everything lets go a little early, so the loop
+        // ends in quiet and the opening bar rises out of it.
         for (int m : c.pad)
-            play(mix, kPad, at, last ? 2.8 : 4.0, m);
-        play(mix, kBass, at, last ? 2.5 : 3.5, c.bass);
-        // In the last bar the broken chord stops early so it can die away.
-        const int eighths = last ? 6 : 8;
-        for (int k = 0; k < eighths; ++k)
-            play(mix, kHarp, at + 0.5 * k, 0.45, c.harp[k]);
+            play(mix, kPad, at, last ? 3.2 : 4.0, m);
+        play(mix, kBass, at, last ? 3.0 : 3.5, c.bass);
+        for (int k = 0; k < 8; ++k)
+            play(mix, kHarp, at + 0.5 * k, last && k == 7 ? 0.2 : 0.45, c.harp[k]);
     }
     for (const Note &n : kTwinkles)
         play(mix, kBell, n.beat, n.beats, n.midi);
