@@ -14,6 +14,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
+    // Japanese glyph forms in the menus and boxes too, not a fallback face's.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    QApplication::setFont(font);
     // The boxes' buttons speak Japanese like the rest of the game, whatever
     // the desktop's language.
     QTranslator qtJapanese;
