@@ -1,0 +1,177 @@
+// Story pictures that are missing, empty, damaged or lie about their size:
+// each ends the game with a box naming the file, after the table is saved,
+// and none of them may crash, hang or reserve gigabytes.
+
+#include "robust_support.h"
+#include "platform/controls.h"
+#include "platform/game_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace robust;
+using testing_support::Game;
+using testing_support::ShownBox;
+
+namespace {
+
+// Far more than a picture of the game's size could take, far less than a
+// gigabyte.
+constexpr long kMostGrowthKiB = 300 * 1024;
+
+struct BadPicture {
+    const char* what;
+    std::function<void(const QString& path)> make;
+    const char* says;   // what the error text says about the file
+};
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+std::function<void(const QString&)> contents(QByteArray bytes)
+{
+    return [bytes](const QString& path) { writeBytes(path, bytes); };
+}
+
+const std::vector<BadPicture>& badPictures()
+{
+    static const std::vector<BadPicture> cases = {
+        {"missing", [](const QString& p) { QFile::remove(p); }, "が見つかりません"},
+        {"a folder", [](const QString& p) { QFile::remove(p); QDir().mkdir(p); }, "はファイルではありません"},
+        {"empty", contents({}), "を読み込めません"},
+        {"garbage", contents(QByteArray(4000, '\x5a')), "を読み込めません"},
+        {"only the file header of a BMP", contents(realBmp(64, 64).left(14)), "を読み込めません"},
+        {"a BMP cut in its pixels", contents(realBmp(64, 64).left(54 + 64 * 3 * 10)), "が途中で切れています"},
+        {"a BMP one byte short", contents(realBmp(64, 64).chopped(1)), "が途中で切れています"},
+        {"a BMP claiming 100000 x 100000", contents(bmpClaiming(100000, 100000, 24, 0, 64)), "が途中で切れています"},
+        {"a BMP claiming 100000 x -100000 (top-down)", contents(bmpClaiming(100000, -100000, 24, 0, 64)),
+         "が途中で切れています"},
+        {"a BMP claiming 16384 x 16384 at 32 bits", contents(bmpClaiming(16384, 16384, 32, 0, 64)),
+         "が途中で切れています"},
+        {"a whole BMP 20000 x 1", contents(bmpClaiming(20000, 1, 24, 0, 60000)), "の大きさが異常です"},
+        {"an RLE8 BMP claiming 16384 x 16384", contents(bmpClaiming(16384, 16384, 8, 1, 64)), "を読み込めません"},
+        {"a BMP claiming a negative width", contents(bmpClaiming(-64, 64, 24, 0, 64)), "を読み込めません"},
+        {"a PNG under the BMP's name claiming 100000 x 100000", contents(pngClaiming(100000, 100000)),
+         "の大きさが異常です"},
+        {"a PNG claiming 16000 x 16000", contents(pngClaiming(16000, 16000)), "を読み込めません"},
+        {"a PNG cut in its pixels", contents(realPng(64, 64).left(60)), "を読み込めません"},
+    };
+    return cases;
+}
+
+} // namespace
+
+// The loader itself: a GameError that names the file, and no allocation
+// anywhere near what the header claims.
+TEST(Picture, LoaderRefusesEveryBadFile)
+{
+    for (const BadPicture& c : badPictures()) {
+        SCOPED_TRACE(c.what);
+        Game g;   // only for its folder
+        const QString path = g.file("open0.bmp");
+        c.make(path);
+        const long before = virtualKiB();
+        try {
+            platform::loadPicture(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const platform::GameError& e) {
+            EXPECT_TRUE(e.what_text().contains(QStringLiteral("「open0.bmp」") + QString::fromUtf8(c.says)))
+                << e.what_text().toStdString();
+            EXPECT_EQ(e.file(), path);
+        }
+        EXPECT_LT(virtualPeakKiB() - before, kMostGrowthKiB);
+    }
+}
+
+TEST(Picture, LoaderReadsAGoodPictureOfAnyKindItKnows)
+{
+    Game g;
+    for (auto [name, bytes] : {std::pair{"a.bmp", realBmp(3, 2)}, std::pair{"b.bmp", realPng(3, 2)}}) {
+        SCOPED_TRACE(name);
+        writeBytes(g.file(name), bytes);
+        EXPECT_EQ(platform::loadPicture(g.file(name)).size(), QSize(3, 2));
+    }
+}
+
+// In the game: the first picture at the title, the story's first page, the
+// ending's first page. The table, with the entry of a flight just offered,
+// is written before the box.
+TEST(Picture, BadStoryPictureEndsTheGameAfterSavingTheTable)
+{
+    struct Where {
+        const char* file;
+        std::function<void(Game&)> reach;
+    };
+    const Where places[] = {
+        {"stt.bmp",
+         [](Game& g) {
+             g.dialogs.answers.push_back(QStringLiteral("KEPT"));
+             offer(g, 500);   // the new game shows the title picture after the entry
+         }},
+        {"open0.bmp",
+         [](Game& g) {
+             g.dialogs.answers.push_back(QStringLiteral("KEPT"));
+             offer(g, 500);
+             g.clickLabel();
+         }},
+        {"end0.bmp",
+         [](Game& g) {
+             g.dialogs.answers.push_back(QStringLiteral("KEPT"));
+             offer(g, 500);
+             g.startFlight();
+             g.fom().st.distance = 29;
+             for (int i = 0; i < 2; ++i)
+                 g.clickHero();   // the second beat reaches the goal of 30
+         }},
+    };
+    for (const Where& w : places) {
+        for (const BadPicture& c : badPictures()) {
+            SCOPED_TRACE(std::string(w.file) + ": " + c.what);
+            Game g;
+            g.start();
+            c.make(g.file(w.file));
+            const long before = virtualKiB();
+            w.reach(g);
+            EXPECT_LT(virtualPeakKiB() - before, kMostGrowthKiB);
+
+            const auto errors = boxes(g, ShownBox::Error);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].text.contains(QStringLiteral("「") + w.file + QStringLiteral("」") + QString::fromUtf8(c.says)))
+                << errors[0].text.toStdString();
+            EXPECT_TRUE(errors[0].text.contains(g.file(w.file)));
+            EXPECT_EQ(g.endedWith, std::vector<int>{1});
+            EXPECT_EQ(g.readFile("scr.dat").toHex().toStdString(),
+                      (record("KEPT      ", 500) + QByteArray(48, '\0')).toHex().toStdString());
+            // Nothing after the failure runs: no tick, click or close does anything.
+            const auto scene = g.fom().st.scene;
+            g.clock.advance(5000);
+            g.clickLabel();
+            g.fom().requestClose();
+            EXPECT_EQ(g.fom().st.scene, scene);
+            EXPECT_EQ(g.endedWith, std::vector<int>{1});
+            EXPECT_EQ(g.dialogs.shown.size(), 2u) << "the name prompt and the error box only";
+        }
+    }
+}
+
+// A picture the player may not read, checked as nobody (root reads anything).
+TEST(Picture, UnreadablePictureEndsTheGame)
+{
+    asOrdinaryUser([] {
+        Game g;
+        g.start();
+        ASSERT_TRUE(QFile::setPermissions(g.file("open0.bmp"), QFileDevice::Permissions()));
+        g.clickLabel();
+        const auto errors = boxes(g, ShownBox::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].text.contains(QStringLiteral("「open0.bmp」を開けません"))) << errors[0].text.toStdString();
+        EXPECT_EQ(g.endedWith, std::vector<int>{1});
+        EXPECT_EQ(g.readFile("scr.dat").size(), 60);
+    });
+}

@@ -1,0 +1,371 @@
+// The score file as a player's disk may hold it: missing, short, long,
+// damaged, unwritable, not a file at all, full, or taken away mid-game.
+
+#include "robust_support.h"
+#include "ranking/score_record.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <optional>
+#include <random>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace robust;
+using testing_support::Game;
+using testing_support::ShownBox;
+
+namespace {
+
+const QString kFile = QStringLiteral("scr.dat");
+
+RankRecord rec(const QString& name, int16_t score)
+{
+    RankRecord r;
+    r.name = name;
+    r.score = score;
+    return r;
+}
+
+QString withNuls(const char* text, int nuls)
+{
+    return QString::fromLatin1(text) + QString(nuls, QChar(0));
+}
+
+// The single error box of a game that had to end, naming the file and why.
+void expectEndedWithError(const Game& g, const QString& reason)
+{
+    const auto errors = boxes(g, ShownBox::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.contains(QStringLiteral("「scr.dat」"))) << errors[0].text.toStdString();
+    EXPECT_TRUE(errors[0].text.contains(g.file(kFile))) << "the full path on its own line";
+    EXPECT_TRUE(errors[0].text.contains(reason)) << errors[0].text.toStdString();
+    EXPECT_EQ(g.endedWith, std::vector<int>{1});
+}
+
+void expectRanking(FOM& f, const std::array<RankRecord, 5>& want)
+{
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(f.st.ranking[i].name, want[i].name) << "place " << i;
+        EXPECT_EQ(f.st.ranking[i].score, want[i].score) << "place " << i;
+    }
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray out(size, '\0');
+    std::mt19937 gen(7);
+    for (char& c : out)
+        c = char(gen() & 0xff);
+    return out;
+}
+
+} // namespace
+
+// What the file holds at start-up, what the table reads from it, and what
+// the shutdown leaves: five records written over the first 60 bytes, every
+// byte after them kept.
+TEST(ScoreFile, ReadsWhatItCanAndKeepsTheBytesAfterTheTable)
+{
+    const std::array<RankRecord, 5> never{};
+    const QByteArray sorted = table({500, 400, 300, 200, 100});
+    const std::array<RankRecord, 5> sortedRead = {
+        rec("AAAAAAAAAA", 500), rec("BBBBBBBBBB", 400), rec("CCCCCCCCCC", 300),
+        rec("DDDDDDDDDD", 200), rec("EEEEEEEEEE", 100)};
+    const QByteArray cutE = table({500, 400, 300, 200, 0x1234}).left(59);
+
+    // Damaged names: an undefined pair, a lead byte cut off by the field's end,
+    // bytes the code page lacks with a pair of each kind, all bytes 0xFF, and
+    // control characters with the two that code page 932 keeps as ASCII.
+    const QByteArray garbage = QByteArray("\x81\x00" "ABCDEFGH" "\xff\xff", 12)
+                               + QByteArray("ABCDEFGHI\x82" "\x34\x12", 12)
+                               + QByteArray("\x80\xa0\xfd\xfe\xff\x82\xa0\xed\x40Z" "\x00\x80", 12)
+                               + QByteArray(12, '\xff')
+                               + QByteArray("\x01\t\n\r\x1b\x7f\xb1\xb2\x5c\x7e" "\x01\x00", 12);
+    const std::array<RankRecord, 5> garbageRead = {
+        rec(QStringLiteral("?") + QChar(0) + QStringLiteral("ABCDEFGH"), -1),
+        rec(QStringLiteral("ABCDEFGHI?"), 0x1234),
+        rec(QStringLiteral("?????あ纊Z  "), -32768),
+        rec(QStringLiteral("??????????"), -1),
+        rec(QStringLiteral("\x01\t\n\r\x1b\x7fｱｲ\\~"), 1)};
+    const QByteArray garbageWritten = QByteArray("?\x00" "ABCDEFGH" "\xff\xff", 12)
+                                      + QByteArray("ABCDEFGHI?" "\x34\x12", 12)
+                                      + QByteArray("?????\x82\xa0\xfa\x5cZ" "\x00\x80", 12)
+                                      + QByteArray("??????????" "\xff\xff", 12)
+                                      + garbage.mid(48, 12);
+
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> before;   // nullopt: no file at all
+        std::array<RankRecord, 5> read;
+        QByteArray head;                    // the first 60 bytes afterwards
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, never, QByteArray(60, '\0')},
+        {"empty", QByteArray(), never, QByteArray(60, '\0')},
+        {"7 bytes: the rest of place 1 reads as 0", QByteArray("ABCDEFG"),
+         {rec(withNuls("ABCDEFG", 3), 0), {}, {}, {}, {}},
+         QByteArray("ABCDEFG").append(QByteArray(53, '\0'))},
+        {"59 bytes: the last score loses its high byte", cutE,
+         {sortedRead[0], sortedRead[1], sortedRead[2], sortedRead[3], rec("EEEEEEEEEE", 0x34)},
+         cutE + QByteArray(1, '\0')},
+        {"61 bytes", sorted + "Z", sortedRead, sorted},
+        {"1 MiB", sorted + pattern(1 << 20).mid(60), sortedRead, sorted},
+        {"damaged names", garbage + "tail", garbageRead, garbageWritten},
+        {"not in descending order", table({50, 900, -40, 900, 10}),
+         {rec("AAAAAAAAAA", 50), rec("BBBBBBBBBB", 900), rec("CCCCCCCCCC", -40),
+          rec("DDDDDDDDDD", 900), rec("EEEEEEEEEE", 10)},
+         table({50, 900, -40, 900, 10})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        if (c.before)
+            g.writeFile(kFile, *c.before);
+        g.start();
+        expectRanking(g.fom(), c.read);
+        EXPECT_TRUE(g.dialogs.shown.empty());
+
+        // Every place, damaged or not, shows in the ranking box.
+        g.fom().mnu3.click();
+        ASSERT_EQ(g.dialogs.shown.size(), 1u);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(g.dialogs.shown[0].text.contains(rankingLine(i, c.read[size_t(i)].name, c.read[size_t(i)].score)))
+                << i;
+
+        g.fom().requestClose();
+        EXPECT_EQ(g.endedWith, std::vector<int>{0});
+        const QByteArray before = c.before.value_or(QByteArray());
+        const QByteArray after = g.readFile(kFile);
+        EXPECT_EQ(after.left(60).toHex().toStdString(), c.head.toHex().toStdString());
+        EXPECT_EQ(after.size(), std::max<qsizetype>(60, before.size()));
+        EXPECT_TRUE(after.mid(60) == before.mid(60)) << "the bytes after the table stay";
+    }
+}
+
+// Any bytes at all: each place reads as ten characters and the score its two
+// bytes say, and writing the table back and reading it again changes nothing.
+TEST(ScoreFile, RandomBytesLoadAndSurviveAWriteBack)
+{
+    std::mt19937 gen(2024);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        QByteArray before(60 + int(gen() % 40), '\0');
+        for (char& c : before)
+            c = char(gen() & 0xff);
+        Game g;
+        g.writeFile(kFile, before);
+        g.start();
+        std::array<RankRecord, 5> read = g.fom().st.ranking;
+        for (int i = 0; i < 5; ++i) {
+            const RankRecord& r = read[size_t(i)];
+            EXPECT_EQ(r.name.toUcs4().size(), 10) << i;
+            EXPECT_EQ(r.name.size(), 10) << i << ": code page 932 has nothing outside the BMP";
+            const auto lo = uint8_t(before[i * 12 + 10]), hi = uint8_t(before[i * 12 + 11]);
+            EXPECT_EQ(r.score, int16_t(uint16_t(lo | hi << 8))) << i;
+        }
+        g.fom().requestClose();
+        EXPECT_EQ(g.endedWith, std::vector<int>{0});
+        const QByteArray after = g.readFile(kFile);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after.mid(60) == before.mid(60));
+        for (int i = 0; i < 5; ++i) {
+            const RankRecord again = score_record::decode(after.mid(i * 12, 12));
+            EXPECT_EQ(again.name, read[size_t(i)].name) << i;
+            EXPECT_EQ(again.score, read[size_t(i)].score) << i;
+        }
+    }
+}
+
+// The score file cannot be opened at start-up: the error box names it and
+// the reason, the game ends with 1, and nothing is written anywhere.
+TEST(ScoreFile, UnopenableAtStartUpEndsTheGame)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> make;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a folder named scr.dat",
+         [](Game& g) { QDir(g.dir()).mkdir(kFile); },
+         QStringLiteral("同じ名前のフォルダーがあります")},
+        {"a link into a folder that does not exist",
+         [](Game& g) { QFile::link(g.dir() + QStringLiteral("/gone/scr.dat"), g.file(kFile)); },
+         QStringLiteral("ファイルがありません")},
+        {"a pipe: it opens but cannot be read at a place",
+         [](Game& g) { ASSERT_EQ(::mkfifo(QFile::encodeName(g.file(kFile)).constData(), 0644), 0); },
+         QStringLiteral("読むことができません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        c.make(g);
+        g.start();
+        expectEndedWithError(g, c.reason);
+        EXPECT_FALSE(g.fom().window.isVisible());
+        // A later close finds the game over: nothing runs twice.
+        g.fom().requestClose();
+        EXPECT_EQ(g.endedWith, std::vector<int>{1});
+        EXPECT_EQ(boxes(g, ShownBox::Error).size(), 1u);
+        EXPECT_FALSE(QFileInfo(g.file(kFile)).isFile());
+    }
+}
+
+// A full disk shows only when the table is written at shutdown; it must not
+// pass in silence.
+TEST(ScoreFile, DiskFullAtShutdownIsReported)
+{
+    Game g;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), g.file(kFile)));
+    g.start();
+    expectRanking(g.fom(), {});
+    g.dialogs.answers.push_back(QStringLiteral("FULL"));
+    offer(g, 500);
+    g.fom().requestClose();
+    expectEndedWithError(g, QStringLiteral("ディスクがいっぱいです"));
+    EXPECT_TRUE(boxes(g, ShownBox::Error)[0].text.contains(QStringLiteral("書くことができません")));
+    // The close that follows the box does not try again.
+    g.fom().requestClose();
+    EXPECT_EQ(boxes(g, ShownBox::Error).size(), 1u);
+}
+
+// The file is taken away or replaced while the game runs: the table still
+// reaches a file of that name at shutdown.
+TEST(ScoreFile, TakenAwayWhileRunningTheTableIsStillWritten)
+{
+    const QByteArray start = table({500, 400, 300, 200, 100});
+    QByteArray expected = start.left(24) + record("NEW       ", 350) + start.mid(24, 24);
+
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> meddle;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"removed", [](Game& g) { g.removeFile(kFile); }, expected},
+        {"moved away", [](Game& g) { QFile::rename(g.file(kFile), g.file("old.dat")); }, expected},
+        {"replaced by a longer file",
+         [](Game& g) {
+             g.removeFile(kFile);
+             g.writeFile(kFile, QByteArray(70, 'x'));
+         },
+         expected + QByteArray(10, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.writeFile(kFile, start);
+        g.start();
+        c.meddle(g);
+        g.dialogs.answers.push_back(QStringLiteral("NEW"));
+        offer(g, 350);
+        g.fom().requestClose();
+        EXPECT_EQ(g.endedWith, std::vector<int>{0});
+        EXPECT_EQ(g.readFile(kFile).toHex().toStdString(), c.after.toHex().toStdString());
+    }
+    {
+        SCOPED_TRACE("moved away: the old file keeps what it had");
+        Game g;
+        g.writeFile(kFile, start);
+        g.start();
+        QFile::rename(g.file(kFile), g.file("old.dat"));
+        g.fom().requestClose();
+        EXPECT_TRUE(g.readFile("old.dat") == start);
+        EXPECT_TRUE(g.readFile(kFile) == start);
+    }
+}
+
+TEST(ScoreFile, ReplacedByAFolderWhileRunningIsReported)
+{
+    Game g;
+    g.writeFile(kFile, table({500, 400, 300, 200, 100}));
+    g.start();
+    g.removeFile(kFile);
+    ASSERT_TRUE(QDir(g.dir()).mkdir(kFile));
+    g.fom().requestClose();
+    expectEndedWithError(g, QStringLiteral("同じ名前のフォルダーがあります"));
+}
+
+// File modes, as they bind a player: root would write through them, so the
+// checks run as nobody in a child of their own.
+TEST(ScoreFile, ReadOnlyFileEndsTheGameAndKeepsItsBytes)
+{
+    asOrdinaryUser([] {
+        Game g;
+        const QByteArray start = table({500, 400, 300, 200, 100});
+        g.writeFile(kFile, start);
+        ASSERT_TRUE(QFile::setPermissions(g.file(kFile), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        g.start();
+        expectEndedWithError(g, QStringLiteral("書き込みが許されていません"));
+        EXPECT_TRUE(g.readFile(kFile) == start);
+    });
+}
+
+TEST(ScoreFile, FolderNotWritable)
+{
+    asOrdinaryUser([] {
+        const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
+        const auto writable = readOnly | QFile::WriteOwner;
+        {
+            SCOPED_TRACE("without a score file: it cannot be made");
+            Game g;
+            ASSERT_TRUE(QFile::setPermissions(g.dir(), readOnly));
+            g.start();
+            expectEndedWithError(g, QStringLiteral("書き込みが許されていません"));
+            EXPECT_FALSE(QFileInfo::exists(g.file(kFile)));
+            QFile::setPermissions(g.dir(), writable);
+        }
+        {
+            SCOPED_TRACE("with a writable score file: the game plays and saves");
+            Game g;
+            g.writeFile(kFile, table({500, 400, 300, 200, 100}));
+            ASSERT_TRUE(QFile::setPermissions(g.dir(), readOnly));
+            g.start();
+            g.dialogs.answers.push_back(QStringLiteral("NEW"));
+            offer(g, 600);
+            g.fom().requestClose();
+            EXPECT_EQ(g.endedWith, std::vector<int>{0});
+            EXPECT_EQ(g.readFile(kFile).left(12).toHex().toStdString(),
+                      record("NEW       ", 600).toHex().toStdString());
+            QFile::setPermissions(g.dir(), writable);
+        }
+    });
+}
+
+// Root is held back only by an immutable file; where the file system allows
+// the mark, the game must meet it as a refusal too.
+TEST(ScoreFile, ImmutableFileStopsEvenRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can mark a file immutable";
+    Game g;
+    const QByteArray start = table({500, 400, 300, 200, 100});
+    g.writeFile(kFile, start);
+    const QByteArray path = QFile::encodeName(g.file(kFile));
+    const int fd = ::open(path.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "no file flags here: " << std::strerror(errno);
+    }
+    const int plain = flags;
+    flags |= FS_IMMUTABLE_FL;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "cannot mark immutable here: " << std::strerror(errno);
+    }
+    g.start();
+    expectEndedWithError(g, QStringLiteral("書き込みが許されていません"));
+    EXPECT_TRUE(g.readFile(kFile) == start);
+    ::ioctl(fd, FS_IOC_SETFLAGS, &plain);
+    ::close(fd);
+}
