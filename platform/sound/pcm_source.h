@@ -54,7 +54,10 @@ public:
     // Back to the first frame; a sink that went idle at the end is told
     // (readyRead) that there is data again.
     void rewind();
-    // Bytes read so far from the start.
+    // Silence to hand out before the next frames of the tune, in place of
+    // any still due (a fresh stream starts with it). A rewind keeps it.
+    void setLeadIn(qint64 bytes);
+    // Bytes of the tune read so far from the start.
     qint64 position() const;
     int bytesPerFrame() const { return frameBytes_; }
 
@@ -71,6 +74,7 @@ private:
     const QByteArray data_;
     const int frameBytes_;
     std::atomic<qint64> pos_;
+    std::atomic<qint64> leadIn_{0};
 };
 
 // Waits until the shared sound thread has carried out every command posted

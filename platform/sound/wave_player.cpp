@@ -28,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace platform::sound {
 
@@ -48,6 +49,17 @@ int32_t Pcm::lengthMs() const
     return int32_t(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()));
 }
 
+namespace {
+
+int16_t toInt16(float v)
+{
+    if (!std::isfinite(v))
+        return v > 0 ? int16_t(32767) : v < 0 ? int16_t(-32768) : int16_t(0);
+    return int16_t(std::clamp(std::lround(double(v) * 32768.0), -32768L, 32767L));
+}
+
+} // namespace
+
 Pcm decodeFile(const QString& path)
 {
     Pcm pcm;
@@ -63,27 +75,27 @@ Pcm decodeFile(const QString& path)
         sf_close(file);
         return pcm;
     }
-    // Float files hold -1..1: scale them to the full 16-bit range and clip
-    // instead of wrapping around.
-    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-
     const int64_t frameBytes = int64_t(info.channels) * int64_t(sizeof(int16_t));
     const int64_t maxFrames
         = std::min(kMaxDecodedSeconds * int64_t(info.samplerate), kMaxDecodedBytes / frameBytes);
 
-    // The header's frame count may be a lie (a cut-off file): read until the
-    // data really ends and keep what arrived.
+    // Everything is read as floats in -1..1 (libsndfile's scaling of float
+    // files to shorts would stretch each file to its own peak) and brought
+    // to 16 bits here, clipped. The header's frame count may be a lie (a
+    // cut-off file): read until the data really ends and keep what arrived.
     constexpr int64_t kChunkFrames = 16384;
+    std::vector<float> chunk(size_t(kChunkFrames * info.channels));
     QByteArray samples;
     int64_t done = 0;
     while (done < maxFrames) {
         const int64_t want = std::min(kChunkFrames, maxFrames - done);
-        samples.resize(qsizetype((done + want) * frameBytes));
-        auto* into = reinterpret_cast<short*>(samples.data() + done * frameBytes);
-        const sf_count_t got = sf_readf_short(file, into, want);
+        const sf_count_t got = sf_readf_float(file, chunk.data(), want);
         if (got <= 0)
             break;
+        samples.resize(qsizetype((done + got) * frameBytes));
+        auto* into = reinterpret_cast<int16_t*>(samples.data() + done * frameBytes);
+        for (int64_t i = 0; i < got * info.channels; ++i)
+            into[i] = toInt16(chunk[size_t(i)]);
         done += got;
     }
     sf_close(file);
@@ -199,6 +211,11 @@ void PcmSource::rewind()
     emit readyRead();
 }
 
+void PcmSource::setLeadIn(qint64 bytes)
+{
+    leadIn_.store(std::max<qint64>(0, bytes - bytes % frameBytes_));
+}
+
 qint64 PcmSource::position() const
 {
     return pos_.load();
@@ -206,23 +223,31 @@ qint64 PcmSource::position() const
 
 qint64 PcmSource::bytesAvailable() const
 {
-    return std::max<qint64>(0, data_.size() - pos_.load()) + QIODevice::bytesAvailable();
+    return size() + QIODevice::bytesAvailable();
 }
 
 qint64 PcmSource::size() const
 {
     // A sequential device's size is what is left to read.
-    return std::max<qint64>(0, data_.size() - pos_.load());
+    return leadIn_.load() + std::max<qint64>(0, data_.size() - pos_.load());
 }
 
 bool PcmSource::atEnd() const
 {
-    return pos_.load() >= data_.size();
+    return leadIn_.load() == 0 && pos_.load() >= data_.size();
 }
 
 qint64 PcmSource::readData(char* data, qint64 maxSize)
 {
     const qint64 want = maxSize - maxSize % frameBytes_;
+    qint64 silence = leadIn_.load();
+    while (silence > 0 && want > 0) {
+        const qint64 n = std::min(silence, want);
+        if (leadIn_.compare_exchange_strong(silence, silence - n)) {
+            std::memset(data, 0, size_t(n));
+            return n;
+        }
+    }
     qint64 pos = pos_.load();
     for (;;) {
         const qint64 n = std::clamp<qint64>(data_.size() - pos, 0, want);
@@ -247,6 +272,13 @@ namespace {
 // How much sound the server holds ahead of what is heard: small, so that a
 // rewind is heard soon, and plenty for a thread that does nothing else.
 constexpr qint64 kBufferUs = 200'000;
+// Silence at the head of a fresh stream. Once the tune has run out, the
+// sink waits one period (20 ms) before it reads again after a rewind. The
+// game rewinds exactly one tune length after "play", and that is only as
+// long before the end of what is heard as the sound lags behind "play":
+// without this lead a few milliseconds, and each round of the tune ended in
+// a 10 ms hole.
+constexpr qint64 kLeadInUs = 40'000;
 // How long the application's exit waits for the sound thread to finish.
 constexpr int kThreadStopMs = 2000;
 
@@ -341,6 +373,7 @@ public:
             return;
         switch (sink_->state()) {
         case QAudio::StoppedState:
+            source_->setLeadIn(sourceFormat_.bytesForDuration(kLeadInUs));
             sink_->start(source_.get());
             if (sink_->state() == QAudio::StoppedState)
                 dropSink(); // no server: try again at the next "play"

@@ -110,6 +110,27 @@ TEST(PcmSource, RewindStartsOverFromAnyPlace)
     }
 }
 
+// A fresh stream begins with the lead-in silence, then the tune from where
+// it stands; the silence counts as data still to come, and a rewind does
+// not swallow it.
+TEST(PcmSource, LeadInComesFirst)
+{
+    const QByteArray data = numberedFrames(50);
+    PcmSource source(data, kFrameBytes);
+    source.read(10 * kFrameBytes);
+    source.setLeadIn(5 * kFrameBytes);
+    source.setLeadIn(7 * kFrameBytes + 3); // replaces the first; whole frames only
+    source.rewind();
+    EXPECT_EQ(source.bytesAvailable(), 7 * kFrameBytes + data.size());
+    EXPECT_EQ(readAll(source, 5 * kFrameBytes), QByteArray(7 * kFrameBytes, '\0') + data);
+    EXPECT_TRUE(source.atEnd());
+
+    source.setLeadIn(2 * kFrameBytes);
+    EXPECT_FALSE(source.atEnd()); // at the end of the tune, but silence is due
+    EXPECT_EQ(readAll(source, 64), QByteArray(2 * kFrameBytes, '\0'));
+    EXPECT_TRUE(source.atEnd());
+}
+
 // A sink that went idle at the end only reads again when it is told that
 // there is data.
 TEST(PcmSource, RewindAnnouncesData)

@@ -2,9 +2,11 @@
 // the tune's length prev + play again) and prints how long each command
 // took on the calling thread and how long the sound thread needed for it.
 //
-//   sound_driver [--make-tone FILE SECONDS] [--loops N] [--stop-resume] FILE
+//   sound_driver [--make-tone FILE SECONDS] [--loops N] [--stop-resume]
+//                [--play-ms MS] FILE
 //
-// --make-tone writes a 440 Hz tone (16-bit stereo 44.1 kHz) to FILE first.
+// --make-tone writes a 440 Hz tone (16-bit stereo 44.1 kHz) to FILE first;
+// --play-ms closes after MS instead of after N rounds of the tune.
 
 #include "platform/sound/pcm_source.h"
 #include "platform/sound/wave_player.h"
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     int loops = 1;
     bool stopResume = false;
+    int playMs = -1;
     QString file;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
@@ -61,6 +64,8 @@ int main(int argc, char** argv)
             }
         } else if (a == QLatin1String("--loops") && !args.isEmpty()) {
             loops = args.takeFirst().toInt();
+        } else if (a == QLatin1String("--play-ms") && !args.isEmpty()) {
+            playMs = args.takeFirst().toInt();
         } else if (a == QLatin1String("--stop-resume")) {
             stopResume = true;
         } else {
@@ -74,11 +79,11 @@ int main(int argc, char** argv)
     const int32_t length = player.length();
     std::printf("open: %.3f ms, length %d ms\n", openMs, length);
 
-    const double playMs = timed([&] { player.command(QStringLiteral("play")); });
+    const double firstPlayMs = timed([&] { player.command(QStringLiteral("play")); });
     QElapsedTimer threadTimer;
     threadTimer.start();
     const bool answered = platform::sound::waitForSoundThread(10'000);
-    std::printf("first play: %.3f ms on the calling thread, sound thread done after %.3f ms (%s)\n", playMs,
+    std::printf("first play: %.3f ms on the calling thread, sound thread done after %.3f ms (%s)\n", firstPlayMs,
                 msSince(threadTimer), answered ? "answered" : "no answer");
 
     int played = 1;
@@ -115,7 +120,13 @@ int main(int argc, char** argv)
             });
         });
     }
-    loop.start();
+    if (playMs >= 0)
+        QTimer::singleShot(playMs, &app, [&] {
+            played = loops;
+            round();
+        });
+    else
+        loop.start();
     const int rc = app.exec();
     std::printf("total run: %.0f ms\n", msSince(sinceStart));
     return rc;
