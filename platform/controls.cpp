@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cstdlib>
 
 namespace platform {
 
@@ -121,9 +122,11 @@ qint64 bmpBytesNeeded(const QByteArray& head)
     } else {
         return 0;
     }
-    if (width <= 0 || height <= 0 || width > (1 << 20) || height > (1 << 20) || bits <= 0 || bits > 32
+    // The reader itself refuses more than 2^28 pixels; the bound also keeps
+    // the sums below in range.
+    if (width <= 0 || height <= 0 || width > (1 << 28) || height > (1 << 28) || bits <= 0 || bits > 32
         || pixelsAt < 14 + headerSize)
-        return 0;   // the reader refuses such a header itself
+        return 0;
     // Rows are padded to four bytes; the last one's padding is not required.
     const qint64 rowBytes = (width * bits + 31) / 32 * 4;
     return pixelsAt + rowBytes * (height - 1) + (width * bits + 7) / 8;
@@ -153,10 +156,12 @@ QImage loadPicture(const QString& path)
     // generous picture could ever need instead of running out of memory.
     reader.setAllocationLimit(256);
     const QByteArray format = reader.format();   // asked first: a failed size() forgets it
+    // A top-down BMP reports its height as negative: the size counts either way.
     const QSize claimed = reader.size();
-    if (claimed.isValid() && (claimed.width() > 16384 || claimed.height() > 16384))
+    const int claimedWidth = std::abs(claimed.width()), claimedHeight = std::abs(claimed.height());
+    if (claimedWidth > 16384 || claimedHeight > 16384)
         throw GameError(QStringLiteral("絵のファイル「%1」の大きさが異常です（%2 × %3）。")
-                            .arg(name).arg(claimed.width()).arg(claimed.height()),
+                            .arg(name).arg(claimedWidth).arg(claimedHeight),
                         path);
     // The BMP reader shows a file cut short as a whole picture, the missing
     // rows made up: a damaged file must not pass for a picture.

@@ -34,12 +34,18 @@ RankRecord decode(const QByteArray& bytes)
 
 QString fitName(const QString& typed)
 {
-    // Count characters, not UTF-16 units: never keep half of a pair.
-    QList<uint> chars = typed.toUcs4();
-    if (chars.size() > kNameChars)
-        chars.resize(kNameChars);
-    QString name = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
-    return name + QString(kNameChars - chars.size(), QLatin1Char(' '));
+    // Count characters, not UTF-16 units: never keep half of a pair. (Not
+    // through QString::fromUcs4, which takes a leading U+FEFF for a byte
+    // order mark and drops it.)
+    qsizetype units = 0;
+    int chars = 0;
+    while (units < typed.size() && chars < kNameChars) {
+        const bool pair = typed[units].isHighSurrogate() && units + 1 < typed.size()
+                          && typed[units + 1].isLowSurrogate();
+        units += pair ? 2 : 1;
+        ++chars;
+    }
+    return typed.left(units) + QString(kNameChars - chars, QLatin1Char(' '));
 }
 
 } // namespace score_record

@@ -64,6 +64,8 @@ TEST(Names, StoredInTenBytesAndShownBack)
          "\\~" + spaces(8)},
         {"a lone surrogate", QString(QChar(0xD800)) + "Z", "3f5a2020202020202020", std::nullopt,
          "?Z" + spaces(8)},
+        {"a leading zero-width no-break space is a character too", QString(QChar(0xFEFF)) + "ABC",
+         "3f414243202020202020", QString(QChar(0xFEFF)) + "ABC" + spaces(6), "?ABC" + spaces(6)},
         {"ten thousand characters", QString(10000, 'W'), "57575757575757575757", QString(10, 'W'),
          QString(10, 'W')},
     };

@@ -54,6 +54,7 @@ const std::vector<BadPicture>& badPictures()
          "が途中で切れています"},
         {"a BMP claiming 16384 x 16384 at 32 bits", contents(bmpClaiming(16384, 16384, 32, 0, 64)),
          "が途中で切れています"},
+        {"a top-down BMP claiming 5701634 x 2", contents(bmpClaiming(5701634, -2, 24, 0, 64)), "の大きさが異常です"},
         {"a whole BMP 20000 x 1", contents(bmpClaiming(20000, 1, 24, 0, 60000)), "の大きさが異常です"},
         {"an RLE8 BMP claiming 16384 x 16384", contents(bmpClaiming(16384, 16384, 8, 1, 64)), "を読み込めません"},
         {"a BMP claiming a negative width", contents(bmpClaiming(-64, 64, 24, 0, 64)), "を読み込めません"},

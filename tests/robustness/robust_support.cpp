@@ -20,7 +20,8 @@
 #endif
 #endif
 #ifdef HW_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer's allocator interface (g++ ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using testing_support::Game;

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed files: a few score records and a few tiny
+pictures, all made here byte by byte. Run from anywhere; the files land in
+fuzz/corpus/<target>/ beside this script."""
+
+import pathlib
+import struct
+import zlib
+
+here = pathlib.Path(__file__).resolve().parent
+
+
+def record(name: bytes, score: int) -> bytes:
+    assert len(name) == 10
+    return name + struct.pack("<h", score)
+
+
+records = {
+    "abc-120": record(b"ABC       ", 120),
+    "never-filled": bytes(12),
+    "cut-short": b"ABCDEFG",
+    "full-width": record("ホシワタリ".encode("cp932"), 30000),
+    "lead-byte-at-end": record(b"ABCDEFGHI\x82", -1),
+    "undefined-pair": record(b"\x81\x00ABCDEFGH", 31),
+    "all-ff": b"\xff" * 12,
+    "duplicate-mapping": record(b"\xed\x40\xfa\x5c\xee\xef\x87\x40AB", -32768),
+    "half-width-kana": record("ｱｲｳｴｵｶｷｸｹｺ".encode("cp932"), 500),
+    "utf16-name": "名前😀\ud800".encode("utf-16-le", "surrogatepass"),
+    "utf16-name-bom": "\ufeffAB\ufffe".encode("utf-16-le"),
+}
+
+
+def bmp(width, height, bits, pixels, palette=b"", compression=0, header=40):
+    if header == 12:
+        info = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression,
+                           len(pixels), 2835, 2835, len(palette) // 4, 0)
+    offset = 14 + len(info) + len(palette)
+    return (b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+            + info + palette + pixels)
+
+
+def png(width, height, colour_type, rows):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data)))
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    raw = b"".join(b"\x00" + r for r in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+grey_palette = b"".join(bytes((v, v, v, 0)) for v in (0, 255))
+pictures = {
+    "bmp24-1x1.bmp": bmp(1, 1, 24, b"\x10\x20\x30\x00"),
+    "bmp24-2x2-top-down.bmp": bmp(2, -2, 24, (b"\x00\x00\xff" * 2 + b"\x00\x00") * 2),
+    "bmp8-palette.bmp": bmp(4, 2, 8, b"\x00\x01\x00\x01" * 2, grey_palette),
+    "bmp1-os2.bmp": bmp(8, 1, 1, b"\xaa\x00\x00\x00", b"\x00\x00\x00\xff\xff\xff", header=12),
+    "bmp8-rle.bmp": bmp(4, 2, 8, b"\x04\x01\x00\x00\x04\x00\x00\x01", grey_palette, compression=1),
+    "bmp32-2x1.bmp": bmp(2, 1, 32, b"\x01\x02\x03\x04\x05\x06\x07\x08"),
+    "bmp24-cut.bmp": bmp(4, 4, 24, bytes(48))[:-20],
+    "bmp-huge-claim.bmp": bmp(100000, 100000, 24, bytes(16)),
+    "bmp-top-down-wide.bmp": bmp(5701634, -2, 24, bytes(16)),
+    "png-rgb-1x1.png": png(1, 1, 2, [b"\xff\x00\x00"]),
+    "png-grey-2x2.png": png(2, 2, 0, [b"\x00\xff", b"\xff\x00"]),
+    "png-huge-claim.png": png(100000, 100000, 6, [bytes(16)]),
+}
+
+
+def write(target, files):
+    folder = here / "corpus" / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in files.items():
+        (folder / name).write_bytes(data)
+
+
+write("score_record", records)
+write("picture", pictures)
