@@ -87,6 +87,8 @@ void asOrdinaryUser(const std::function<void()>& scenario)
                     std::fflush(stderr);
                     std::_Exit(3);
                 }
+                // root's own temporary folder may be closed to nobody.
+                qputenv("TMPDIR", "/tmp");
             }
             scenario();
             // The parent shows the child's error output only: repeat the failures there.

@@ -105,8 +105,8 @@ TEST(Soak, AThousandNewGamesKeepTheHeapFlat)
     const size_t after = heapInUse();
     EXPECT_TRUE(g.endedWith.empty());
     EXPECT_TRUE(g.dialogs.shown.empty());
-    // A leak of even 64 bytes a game would show as 64 000.
-    EXPECT_LT(after, settled + 32 * 1024) << "settled " << settled << ", after " << after;
+    // Measured flat to the byte; a leak of even 8 bytes a game would show as 8000.
+    EXPECT_LT(after, settled + 4 * 1024) << "settled " << settled << ", after " << after;
     g.fom().requestClose();
     EXPECT_EQ(g.endedWith, std::vector<int>{0});
 }
