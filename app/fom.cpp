@@ -182,7 +182,8 @@ void FOM::fail(const QString& message)
             text += QStringLiteral("\n\n") + e.message();
         }
     }
-    MMC.command(QStringLiteral("close"));
+    if (!tuneClosed_)
+        BGM_CLOSE();
     text += QStringLiteral("\n\nゲームを終了します。");
     sv_.dialogs.error(text, kAppTitle);
     finish(1);

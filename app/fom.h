@@ -118,6 +118,7 @@ private:
     platform::RecordFile scoreFile_;
     int depth_ = 0;              // handlers now running, nested ones included
     bool closeRequested_ = false;
+    bool tuneClosed_ = false;
     bool ending_ = false;        // shutting down or failed: no further event is handled
     std::optional<int> exitStatus_;
 };

@@ -18,11 +18,11 @@ namespace {
 void expectOneShutdown(Game& g, int status)
 {
     EXPECT_EQ(g.endedWith, std::vector<int>{status});
-    // The tune is closed, and nothing plays after that.
+    // The tune is closed once, as the last word it hears.
     const auto words = g.sound.words();
-    const auto first = std::find(words.begin(), words.end(), QStringLiteral("close"));
-    ASSERT_NE(first, words.end());
-    EXPECT_TRUE(std::all_of(first, words.end(), [](const QString& w) { return w == QStringLiteral("close"); }));
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.back(), QStringLiteral("close"));
+    EXPECT_EQ(std::count(words.begin(), words.end(), QStringLiteral("close")), 1);
     EXPECT_EQ(g.fom().exitStatus(), status);
     EXPECT_FALSE(g.fom().window.isVisible());
     // Later ticks and clicks find the game over.
