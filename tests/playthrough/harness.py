@@ -1,0 +1,675 @@
+"""Play-through harness for ホシワタリ.
+
+Runs the staged game from a fresh copy of its folder in a private X server
+(Xvfb, 1024 x 768, with openbox as the window manager), drives it with
+xdotool clicks and judges what the player would see from screenshots.
+
+Each scenario file builds on `main()`: it receives a `Run` with the stage
+folder, a work folder and helpers to start the display and the game.
+Everything started here is ended when the scenario ends, also on failure;
+children die with the harness (PR_SET_PDEATHSIG) if it is killed.
+
+Standard library only. Screenshots are read as binary PPM from
+ImageMagick's `import`; the game's pictures are scaled to the canvas size by
+ImageMagick's `convert` and read the same way.
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+TITLE = "ホシワタリ"
+SCREEN_W, SCREEN_H = 1024, 768
+EXE = "hoshiwatari"
+PICTURES = ("stt.bmp", "open0.bmp", "open1.bmp", "end0.bmp", "end1.bmp")
+SCORE_FILE = "scr.dat"
+TABLE_BYTES = 60
+SKIP_CODE = 77
+IMPORT = "/usr/bin/import"
+CONVERT = "/usr/bin/convert"
+
+
+class Failure(Exception):
+    """A scenario's check did not hold."""
+
+
+class Skip(Exception):
+    """The scenario cannot run here (e.g. no sound server could start)."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(*parts):
+    print(f"[{time.strftime('%H:%M:%S')}]", *parts, flush=True)
+
+
+def wait_until(probe, timeout, what, interval=0.02):
+    """Calls probe() until it returns something true; returns that value.
+    Fails with `what` and the last value seen after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        last = probe()
+        if last:
+            return last
+        if time.monotonic() >= deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what} (last: {last!r})")
+        time.sleep(interval)
+
+
+# --- processes ------------------------------------------------------------
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+_children = []
+
+
+def _die_with_parent():
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def spawn(args, env=None, cwd=None, stdout=None, stderr=None, pass_fds=()):
+    """Starts a child that is ended at the scenario's end (and dies with us).
+    stdout and stderr may be file paths: the child writes there."""
+    opened = []
+
+    def target(where):
+        if isinstance(where, str):
+            opened.append(open(where, "wb"))
+            return opened[-1]
+        return where
+    try:
+        proc = subprocess.Popen(args, env=env, cwd=cwd, stdout=target(stdout),
+                                stderr=target(stderr), stdin=subprocess.DEVNULL,
+                                pass_fds=pass_fds, preexec_fn=_die_with_parent)
+    finally:
+        for f in opened:
+            f.close()
+    _children.append(proc)
+    return proc
+
+
+def end_process(proc, grace=3.0):
+    """Ends one child we started: SIGTERM, then SIGKILL after `grace` s."""
+    if proc.poll() is None:
+        try:
+            proc.terminate()
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(5)
+    if proc in _children:
+        _children.remove(proc)
+
+
+def end_all_children():
+    for proc in reversed(list(_children)):
+        try:
+            end_process(proc)
+        except Exception:  # keep ending the others
+            traceback.print_exc()
+
+
+# --- images ---------------------------------------------------------------
+
+class Image:
+    """8-bit RGB pixels, row by row."""
+
+    def __init__(self, width, height, data):
+        check(len(data) == width * height * 3, f"image data of {len(data)} bytes for {width}x{height}")
+        self.width, self.height, self.data = width, height, bytes(data)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def crop(self, x, y, w, h):
+        check(0 <= x and 0 <= y and x + w <= self.width and y + h <= self.height,
+              f"crop {w}x{h}+{x}+{y} outside {self.width}x{self.height}")
+        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3]
+                for r in range(h)]
+        return Image(w, h, b"".join(rows))
+
+    def pixels(self, x0=0, y0=0, x1=None, y1=None):
+        """Yields (x, y, (r, g, b)) over the box [x0, x1) x [y0, y1)."""
+        x1 = self.width if x1 is None else x1
+        y1 = self.height if y1 is None else y1
+        d, w = self.data, self.width
+        for y in range(y0, y1):
+            base = y * w * 3
+            for x in range(x0, x1):
+                i = base + x * 3
+                yield x, y, (d[i], d[i + 1], d[i + 2])
+
+    def count(self, predicate, box=None):
+        box = box or (0, 0, self.width, self.height)
+        return sum(1 for _, _, p in self.pixels(*box) if predicate(p))
+
+    def ppm(self):
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+
+    def save(self, path):
+        subprocess.run([CONVERT, "ppm:-", "png:" + path], input=self.ppm(), check=True)
+
+
+def parse_ppm(blob):
+    """Reads a binary 8-bit PPM (P6)."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while blob[pos:pos + 1].isspace():
+            pos += 1
+        if blob[pos:pos + 1] == b"#":
+            pos = blob.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not blob[end:end + 1].isspace():
+            end += 1
+        fields.append(blob[pos:end])
+        pos = end
+    check(fields[0] == b"P6", f"not a binary PPM: {fields[0]!r}")
+    width, height, maxval = (int(f) for f in fields[1:])
+    check(maxval == 255, f"PPM with maxval {maxval}")
+    pos += 1  # the single whitespace after maxval
+    return Image(width, height, blob[pos:pos + width * height * 3])
+
+
+def load_scaled(path, width, height):
+    """A picture file scaled to exactly width x height (its proportions not kept)."""
+    out = subprocess.run([CONVERT, path, "-resize", f"{width}x{height}!", "-depth", "8", "ppm:-"],
+                         capture_output=True, check=True).stdout
+    return parse_ppm(out)
+
+
+def mean_difference(a, b):
+    """Mean absolute difference per channel, 0..255."""
+    check((a.width, a.height) == (b.width, b.height),
+          f"comparing {a.width}x{a.height} with {b.width}x{b.height}")
+    return sum(abs(x - y) for x, y in zip(a.data, b.data)) / len(a.data)
+
+
+def is_black(p):
+    return max(p) <= 40
+
+
+def is_white(p):
+    # The hero and the words (a star may be white too).
+    return min(p) >= 200
+
+
+def is_coloured(p):
+    # Most of the stars' colours; the hero's and the words' greys are not.
+    return max(p) - min(p) >= 60
+
+
+def text_lines(canvas, box):
+    """The lines of white words in box (x0, y0, x1, y1): groups of
+    consecutive rows holding white pixels, each as (first row, last row,
+    first column, number of separate runs of white columns). A line of words
+    has many runs; a disc has one per row."""
+    x0, y0, x1, y1 = box
+    rows = [y for y in range(y0, y1) if any(is_white(canvas.pixel(x, y)) for x in range(x0, x1))]
+    groups = []
+    for y in rows:
+        if groups and y - groups[-1][-1] <= 1:
+            groups[-1].append(y)
+        else:
+            groups.append([y])
+    lines = []
+    for g in groups:
+        cols = [x for x in range(x0, x1) if any(is_white(canvas.pixel(x, y)) for y in g)]
+        runs = 1 + sum(1 for a, b in zip(cols, cols[1:]) if b - a > 1)
+        lines.append((g[0], g[-1], cols[0], runs))
+    return lines
+
+
+# --- the X server ---------------------------------------------------------
+
+class Display:
+    """A private Xvfb with openbox, on a display number Xvfb picks itself."""
+
+    def __init__(self, work):
+        self.work = work
+        read_end, write_end = os.pipe()
+        self.xvfb = spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                           f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
+                          stdout=subprocess.DEVNULL, stderr=os.path.join(work, "xvfb.log"),
+                          pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            check(time.monotonic() < deadline and self.xvfb.poll() is None,
+                  "Xvfb did not report a display number")
+            chunk = os.read(read_end, 16)
+            check(chunk, "Xvfb closed its display pipe without a number")
+            number += chunk
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"):
+            self.env.pop(key, None)
+        self.openbox = spawn(["openbox", "--sm-disable"], env=self.env,
+                             stdout=subprocess.DEVNULL, stderr=os.path.join(work, "openbox.log"))
+        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                   check=False),
+                   20, "openbox to manage the screen")
+        log(f"display {self.name} with openbox")
+
+    def run(self, *args, check=True, timeout=20):
+        proc = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
+        if check and proc.returncode != 0:
+            raise Failure(f"{' '.join(args)} failed ({proc.returncode}): "
+                          f"{proc.stderr.decode(errors='replace').strip()}")
+        return proc.stdout.decode(errors="replace")
+
+    def screenshot(self):
+        out = subprocess.run([IMPORT, "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                             env=self.env, capture_output=True, timeout=20, check=True).stdout
+        return parse_ppm(out)
+
+    def windows(self, name=TITLE):
+        """Visible windows whose whole title is `name`, in search order."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False)
+        return [int(w) for w in out.split()]
+
+    def geometry(self, wid):
+        """(x, y, width, height) of a window, absolute."""
+        out = self.run("xwininfo", "-id", str(wid))
+        value = lambda key: int(re.search(rf"{key}:\s+(-?\d+)", out).group(1))
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
+                value("Width"), value("Height"))
+
+    def parent(self, wid):
+        out = self.run("xwininfo", "-tree", "-id", str(wid))
+        return int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
+
+    def move_mouse(self, x, y):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def click(self, x, y, repeat=1, delay_ms=100):
+        self.move_mouse(x, y)
+        self.run("xdotool", "click", "--repeat", str(repeat), "--delay", str(delay_ms), "1")
+
+    def click_each(self, points, delay_ms=100):
+        """Clicks at each (x, y) in turn, `delay_ms` apart, in one go."""
+        args = ["xdotool"]
+        for i, (x, y) in enumerate(points):
+            if i:
+                args += ["sleep", str(delay_ms / 1000)]
+            args += ["mousemove", "--sync", str(x), str(y), "click", "1"]
+        self.run(*args)
+
+    def key(self, wid, keysym):
+        self.run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        self.run("xdotool", "key", "--clearmodifiers", keysym)
+
+    def close(self):
+        end_process(self.openbox)
+        end_process(self.xvfb)
+
+
+# --- the game -------------------------------------------------------------
+
+class Game:
+    """One run of the game from a folder of its own."""
+
+    def __init__(self, run, folder, extra_env=None):
+        self.run, self.display, self.folder = run, run.display, folder
+        env = dict(self.display.env)
+        # No sound server unless a scenario brings one: the game must not find
+        # (or autospawn) somebody else's.
+        env["PULSE_SERVER"] = "unix:/nonexistent"
+        env["XDG_RUNTIME_DIR"] = run.runtime_dir
+        env.update(extra_env or {})
+        self.log_path = os.path.join(run.work, f"game-{os.path.basename(folder)}.log")
+        self.proc = spawn([os.path.join(folder, EXE)], env=env, cwd=run.work,
+                          stdout=self.log_path, stderr=subprocess.STDOUT)
+        self.started = time.monotonic()
+        self.wid = None
+        self.canvas = None  # (x, y, width, height) on the screen
+
+    # window
+    def wait_window(self, timeout=30):
+        def probe():
+            check(self.proc.poll() is None,
+                  f"the game exited ({self.proc.returncode}) before showing its window: {self.output()}")
+            found = self.display.windows()
+            return found[0] if found else None
+        self.wid = wait_until(probe, timeout, f"a visible window titled {TITLE}")
+        log(f"window 0x{self.wid:x} after {time.monotonic() - self.started:.2f} s")
+        return self.wid
+
+    def client(self):
+        return self.display.geometry(self.wid)
+
+    def frame(self):
+        return self.display.geometry(self.display.parent(self.wid))
+
+    def other_windows(self):
+        return [w for w in self.display.windows() if w != self.wid]
+
+    def find_canvas(self, timeout=20):
+        """Finds the canvas below the menu bar once the title picture is on
+        it, and returns its rectangle on the screen. The menu bar's rows are
+        uniform grey at the right end, where no caption reaches; the title
+        picture's first row is not."""
+        def probe():
+            cx, cy, cw, ch = self.client()
+            shot = self.display.screenshot()
+            top = None
+            for y in range(0, min(ch, 80)):
+                row = {shot.pixel(x, cy + y) for x in range(cx + cw * 4 // 5, cx + cw - 2)}
+                grey = len(row) == 1 and len(set(next(iter(row)))) == 1
+                if not grey:
+                    top = y
+                    break
+            if top is None or top < 8:
+                return None
+            rect = (cx, cy + top, cw, ch - top)
+            canvas = shot.crop(*rect)
+            if self.run.closest(canvas)[0][1] != "stt.bmp":
+                return None
+            return rect
+        self.canvas = wait_until(probe, timeout, "the title picture below the menu bar", interval=0.1)
+        log(f"canvas {self.canvas[2]}x{self.canvas[3]} at {self.canvas[0]},{self.canvas[1]}")
+        return self.canvas
+
+    def menu_bar(self):
+        """(x, y, width, height) of the menu bar on the screen."""
+        cx, cy, cw, _ = self.client()
+        return cx, cy, cw, self.canvas[1] - cy
+
+    def menu_captions(self):
+        """Centres of the menu bar's captions, left to right, from a
+        screenshot: runs of columns with dark caption pixels."""
+        mx, my, mw, mh = self.menu_bar()
+        shot = self.display.screenshot().crop(mx, my, mw, mh)
+        dark_cols = [x for x in range(mw)
+                     if any(max(shot.pixel(x, y)) < 120 for y in range(mh))]
+        groups = []
+        for x in dark_cols:
+            if groups and x - groups[-1][-1] <= 8:
+                groups[-1].append(x)
+            else:
+                groups.append([x])
+        return [(mx + (g[0] + g[-1]) // 2, my + mh // 2) for g in groups]
+
+    def open_menu(self, caption_index, timeout=10):
+        """Clicks a caption of the menu bar and returns the rectangle of the
+        drop-down it opens over the canvas, found as what changed there."""
+        before = self.canvas_shot()
+        self.display.click(*self.menu_captions()[caption_index])
+
+        def probe():
+            after = self.canvas_shot()
+            changed = [(x, y) for x, y, p in after.pixels()
+                       if sum(abs(a - b) for a, b in zip(p, before.pixel(x, y))) > 30]
+            if len(changed) < 500:
+                return None
+            xs, ys = [c[0] for c in changed], [c[1] for c in changed]
+            return (self.canvas[0] + min(xs), self.canvas[1] + min(ys),
+                    max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+        rect = wait_until(probe, timeout, f"the drop-down of menu caption {caption_index}",
+                          interval=0.05)
+        time.sleep(0.2)  # a drop-down still fading in would shift the rows
+        return rect
+
+    def menu_items(self, rect):
+        """Centres of the items of an open drop-down, top to bottom: groups
+        of rows with dark caption pixels."""
+        x0, y0, w, h = rect
+        shot = self.display.screenshot().crop(*rect)
+        rows = [y for y in range(h) if any(max(shot.pixel(x, y)) < 100 for x in range(w))]
+        groups = []
+        for y in rows:
+            if groups and y - groups[-1][-1] <= 3:
+                groups[-1].append(y)
+            else:
+                groups.append([y])
+        return [(x0 + w // 2, y0 + (g[0] + g[-1]) // 2) for g in groups]
+
+    def canvas_shot(self):
+        return self.display.screenshot().crop(*self.canvas)
+
+    def click_canvas(self, fx, fy, repeat=1, delay_ms=100):
+        """Clicks at a fraction (fx, fy) of the canvas."""
+        x, y, w, h = self.canvas
+        self.display.click(x + int(w * fx), y + int(h * fy), repeat=repeat, delay_ms=delay_ms)
+
+    def canvas_point(self, fx, fy):
+        x, y, w, h = self.canvas
+        return x + int(w * fx), y + int(h * fy)
+
+    # the end
+    def close(self):
+        """The window manager's close, as the title bar's button does."""
+        self.display.run("wmctrl", "-i", "-c", f"0x{self.wid:x}")
+
+    def send(self, sig):
+        self.proc.send_signal(sig)
+
+    def wait_exit(self, timeout=20):
+        try:
+            code = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the game did not exit within {timeout} s")
+        if self.proc in _children:
+            _children.remove(self.proc)
+        log(f"exit status {code}")
+        return code
+
+    def output(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace").strip()
+
+    def score_file(self):
+        return os.path.join(self.folder, SCORE_FILE)
+
+
+# --- a scenario's run -----------------------------------------------------
+
+class Run:
+    def __init__(self, stage, work):
+        self.stage, self.work = stage, work
+        self.runtime_dir = os.path.join(work, "runtime")
+        os.makedirs(self.runtime_dir, mode=0o700)
+        self.shots = os.path.join(work, "shots")
+        os.makedirs(self.shots)
+        self._display = None
+        self._references = {}
+        self._copies = 0
+        for name in (EXE,) + PICTURES + ("o.wav",):
+            check(os.path.isfile(os.path.join(stage, name)), f"the stage folder lacks {name}")
+
+    @property
+    def display(self):
+        if self._display is None:
+            self._display = Display(self.work)
+        return self._display
+
+    def copy_stage(self, label="game"):
+        """A fresh copy of the program folder, without any score file."""
+        self._copies += 1
+        folder = os.path.join(self.work, f"{self._copies:02d}-{label}")
+        shutil.copytree(self.stage, folder)
+        with_score = os.path.join(folder, SCORE_FILE)
+        if os.path.exists(with_score):
+            os.remove(with_score)
+        return folder
+
+    def start(self, folder, extra_env=None):
+        game = Game(self, folder, extra_env)
+        game.wait_window()
+        return game
+
+    def reference(self, picture, width, height):
+        key = (picture, width, height)
+        if key not in self._references:
+            self._references[key] = load_scaled(os.path.join(self.stage, picture), width, height)
+        return self._references[key]
+
+    def closest(self, canvas, pictures=PICTURES):
+        """[(difference, picture)] for the story pictures, closest first."""
+        return sorted((mean_difference(canvas, self.reference(p, canvas.width, canvas.height)), p)
+                      for p in pictures)
+
+    def save(self, image, label):
+        path = os.path.join(self.shots, f"{len(os.listdir(self.shots)):02d}-{label}.png")
+        image.save(path)
+        return path
+
+    def close(self):
+        if self._display is not None:
+            self._display.close()
+
+
+# Largest mean difference at which a canvas still shows a story picture; the
+# pictures differ from each other by far more (see expect_picture).
+PICTURE_TOLERANCE = 6.0
+# How much farther the runner-up must be (open0 and open1 share their sky).
+PICTURE_MARGIN = 4.0
+
+
+def expect_picture(run, game, picture, timeout=10, label=None):
+    """Waits until the canvas shows `picture` (closest of the story
+    pictures, within tolerance, clearly closer than the runner-up); returns
+    the canvas screenshot."""
+    seen = {}
+
+    def probe():
+        shot = game.canvas_shot()
+        ranking = run.closest(shot)
+        seen["ranking"] = ranking
+        seen["shot"] = shot
+        (best_diff, best), (second_diff, _) = ranking[0], ranking[1]
+        return (best == picture and best_diff <= PICTURE_TOLERANCE
+                and second_diff - best_diff >= PICTURE_MARGIN)
+    try:
+        wait_until(probe, timeout, f"the canvas to show {picture}", interval=0.05)
+    except Failure:
+        if "shot" in seen:
+            run.save(seen["shot"], f"not-{picture}")
+        ranking = ", ".join(f"{p} {d:.1f}" for d, p in seen.get("ranking", []))
+        raise Failure(f"the canvas does not show {picture}; mean differences: {ranking}")
+    run.save(seen["shot"], label or picture.replace(".bmp", ""))
+    return seen["shot"]
+
+
+def flight_view(canvas):
+    """What a flight screen holds: the hero in the left tenth, the black
+    sky, and the stars elsewhere. Returns a dict of pixel counts."""
+    w, h = canvas.width, canvas.height
+    left = int(w * 0.1) + 3  # the hero (10 % wide) and the distance figure
+    counts = {"hero_white": 0, "sky": 0, "sky_black": 0, "sky_coloured": 0}
+    for x, y, p in canvas.pixels():
+        if x < left:
+            if y >= h // 2 - 2 and is_white(p):
+                counts["hero_white"] += 1
+            continue
+        counts["sky"] += 1
+        if is_black(p):
+            counts["sky_black"] += 1
+        if is_coloured(p):
+            counts["sky_coloured"] += 1
+    counts["digit_white"] = canvas.count(is_white, (0, 0, left, h // 4))
+    return counts
+
+
+def start_flight(run, game):
+    """From the title picture: two story pages, then the flight. The clicks
+    land 10 % of the canvas apart: two clicks within 5 px and 400 ms would
+    make a double click, which counts once."""
+    expect_picture(run, game, "stt.bmp")
+    game.click_canvas(0.5, 0.5)
+    expect_picture(run, game, "open0.bmp")
+    game.click_canvas(0.5, 0.6)
+    expect_picture(run, game, "open1.bmp")
+    game.click_canvas(0.5, 0.7)
+    return expect_flight(run, game)
+
+
+def expect_flight(run, game, timeout=10):
+    """Waits for the flight screen: a mostly black sky, the hero white at the
+    left below mid-height, the distance figure top left."""
+    seen = {}
+
+    def probe():
+        shot = game.canvas_shot()
+        v = flight_view(shot)
+        seen.update(v, shot=shot)
+        return (v["sky_black"] >= 0.6 * v["sky"] and v["hero_white"] >= 100
+                and v["digit_white"] >= 5)
+    try:
+        wait_until(probe, timeout, "the flight screen", interval=0.05)
+    except Failure:
+        if "shot" in seen:
+            run.save(seen["shot"], "not-flight")
+        raise Failure(f"no flight screen: {dict((k, v) for k, v in seen.items() if k != 'shot')}")
+    run.save(seen["shot"], "flight")
+    return seen["shot"]
+
+
+def main(scenario, description):
+    """Runs one scenario: exit 0 when it passed, 1 when it failed,
+    SKIP_CODE when it could not run here."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--stage", required=True, help="the staged program folder")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder and screenshots")
+    parser.add_argument("--case", help="run only this case")
+    args = parser.parse_args()
+
+    # ctest's timeout or a Ctrl-C: end the game and the servers first.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, lambda s, _f: sys.exit(128 + s))
+
+    work = tempfile.mkdtemp(prefix="hw-playthrough-")
+    run = None
+    status = 1
+    try:
+        run = Run(os.path.abspath(args.stage), work)
+        scenario(run, args)
+        status = 0
+        log("PASS")
+    except Skip as e:
+        status = SKIP_CODE
+        log(f"SKIP: {e}")
+    except Failure as e:
+        log(f"FAIL: {e}")
+    except Exception:
+        traceback.print_exc()
+        log("FAIL: the harness broke")
+    finally:
+        end_all_children()
+        if run is not None:
+            run.close()
+        if status == 1:
+            for name in sorted(os.listdir(work)):
+                if name.startswith("game-"):
+                    with open(os.path.join(work, name), "rb") as f:
+                        text = f.read().decode(errors="replace").strip()
+                    if text:
+                        print(f"--- {name}\n{text}")
+        if status == 1 or args.keep:
+            if not args.keep:
+                # Keep what tells the story, not the copies of the program.
+                for name in os.listdir(work):
+                    copy = os.path.join(work, name)
+                    if os.path.isfile(os.path.join(copy, EXE)):
+                        for item in os.listdir(copy):
+                            if item != SCORE_FILE:
+                                os.remove(os.path.join(copy, item))
+            log(f"work folder kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    sys.exit(status)
