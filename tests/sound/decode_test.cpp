@@ -53,7 +53,7 @@ private:
 struct FormatCase {
     const char* name;
     const char* file;
-    WaveSpec spec;
+    WaveSpec format;
     int32_t lengthMs;
     float amplitude;
     int peak;
@@ -80,13 +80,13 @@ TEST_F(TuneFiles, LengthAndLevelOfEveryFormat)
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.file);
-        ASSERT_TRUE(sound_test::writeWave(file, c.spec, sound_test::squareWave(c.amplitude)));
+        ASSERT_TRUE(sound_test::writeWave(file, c.format, sound_test::squareWave(c.amplitude)));
 
         EXPECT_EQ(lengthAfterOpen(file), c.lengthMs);
 
         const Pcm pcm = decodeFile(file);
-        EXPECT_EQ(pcm.channels, c.spec.channels);
-        EXPECT_EQ(pcm.sampleRate, c.spec.sampleRate);
+        EXPECT_EQ(pcm.channels, c.format.channels);
+        EXPECT_EQ(pcm.sampleRate, c.format.sampleRate);
         EXPECT_NEAR(peakOf(pcm), c.peak, c.peakTolerance);
     }
 }
@@ -137,8 +137,8 @@ TEST_F(TuneFiles, TruncatedFileKeepsWhatIsThere)
 TEST_F(TuneFiles, OverlongFileIsCutAtTenMinutes)
 {
     const QString file = path("long.wav");
-    const WaveSpec spec{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 8000 * 601};
-    ASSERT_TRUE(sound_test::writeWave(file, spec, sound_test::squareWave(0.1f)));
+    const WaveSpec format{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 8000 * 601};
+    ASSERT_TRUE(sound_test::writeWave(file, format, sound_test::squareWave(0.1f)));
     EXPECT_EQ(decodeFile(file).frames(), 8000 * 600);
     EXPECT_EQ(lengthAfterOpen(file), 600'000);
 }
@@ -147,7 +147,7 @@ TEST_F(TuneFiles, OverlongFileIsCutAtTenMinutes)
 TEST_F(TuneFiles, TooManyChannelsIsNoSound)
 {
     const QString file = path("many.wav");
-    const WaveSpec spec{SF_FORMAT_WAV | SF_FORMAT_PCM_16, platform::sound::kMaxChannels + 1, 8000, 800};
-    ASSERT_TRUE(sound_test::writeWave(file, spec, sound_test::squareWave(0.1f)));
+    const WaveSpec format{SF_FORMAT_WAV | SF_FORMAT_PCM_16, platform::sound::kMaxChannels + 1, 8000, 800};
+    ASSERT_TRUE(sound_test::writeWave(file, format, sound_test::squareWave(0.1f)));
     EXPECT_EQ(lengthAfterOpen(file), 0);
 }

@@ -55,8 +55,8 @@ int main(int argc, char** argv)
         if (a == QLatin1String("--make-tone") && args.size() >= 2) {
             const QString path = args.takeFirst();
             const double seconds = args.takeFirst().toDouble();
-            const sound_test::WaveSpec spec{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, int64_t(seconds * 44100)};
-            if (!sound_test::writeWave(path, spec, [](int64_t i, int) {
+            const sound_test::WaveSpec format{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, int64_t(seconds * 44100)};
+            if (!sound_test::writeWave(path, format, [](int64_t i, int) {
                     return 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(i) / 44100.0));
                 })) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
