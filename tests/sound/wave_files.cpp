@@ -19,24 +19,24 @@ Signal squareWave(float amplitude)
     };
 }
 
-bool writeWave(const QString& path, const WaveSpec& spec, const Signal& signal)
+bool writeWave(const QString& path, const WaveSpec& format, const Signal& signal)
 {
     SF_INFO info{};
-    info.format = spec.format;
-    info.channels = spec.channels;
-    info.samplerate = spec.sampleRate;
+    info.format = format.format;
+    info.channels = format.channels;
+    info.samplerate = format.sampleRate;
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file)
         return false;
     constexpr int64_t kChunk = 8192;
     std::vector<float> block;
     bool ok = true;
-    for (int64_t at = 0; at < spec.frames && ok; at += kChunk) {
-        const int64_t n = std::min(kChunk, spec.frames - at);
-        block.resize(size_t(n * spec.channels));
+    for (int64_t at = 0; at < format.frames && ok; at += kChunk) {
+        const int64_t n = std::min(kChunk, format.frames - at);
+        block.resize(size_t(n * format.channels));
         for (int64_t i = 0; i < n; ++i)
-            for (int c = 0; c < spec.channels; ++c)
-                block[size_t(i * spec.channels + c)] = signal(at + i, c);
+            for (int c = 0; c < format.channels; ++c)
+                block[size_t(i * format.channels + c)] = signal(at + i, c);
         ok = sf_writef_float(file, block.data(), n) == n;
     }
     return sf_close(file) == 0 && ok;

@@ -25,7 +25,7 @@ using Signal = std::function<float(int64_t i, int c)>;
 Signal squareWave(float amplitude);
 
 // Writes the file; false when libsndfile refused it.
-bool writeWave(const QString& path, const WaveSpec& spec, const Signal& signal);
+bool writeWave(const QString& path, const WaveSpec& format, const Signal& signal);
 
 // Writes raw bytes as a file.
 bool writeBytes(const QString& path, const QByteArray& bytes);
