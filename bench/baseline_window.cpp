@@ -1,0 +1,102 @@
+// The yardstick for the game's window: a bare Qt main window of the same
+// outer size and place, with the same four menu bar captions over a black
+// client and nothing else.
+//
+//   baseline_window idle    paints only when the window system asks
+//   baseline_window 64hz    repaints the whole window every 16 ms
+//                           (a precise timer), as a busy game screen would
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kOuter = 384;
+
+class BlackClient final : public QWidget {
+public:
+    BlackClient() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+    }
+};
+
+class Window final : public QMainWindow {
+public:
+    Window()
+    {
+        setWindowTitle(QStringLiteral("baseline"));
+        setCentralWidget(new BlackClient);
+        menuBar()->addMenu(QStringLiteral("メニュウ"));
+        menuBar()->addMenu(QStringLiteral("オプション"));
+        menuBar()->addAction(QStringLiteral("初期化スタート"));
+        menuBar()->addAction(QStringLiteral("ランキング"));
+        setFixedSize(kOuter, kOuter);
+
+        // Until the window manager has framed the window the frame counts as
+        // nothing; then the client shrinks so that the frame is 384 x 384.
+        frameWatch_.setInterval(5);
+        connect(&frameWatch_, &QTimer::timeout, this, [this] {
+            const QRect frame = frameGeometry();
+            const QRect client = geometry();
+            if (frame != client) {
+                setFixedSize(kOuter - (frame.width() - client.width()),
+                             kOuter - (frame.height() - client.height()));
+                centre();
+                frameWatch_.stop();
+            } else if (++checks_ >= 200) {
+                frameWatch_.stop();
+            }
+        });
+    }
+
+    void showCentred()
+    {
+        centre();
+        show();
+        frameWatch_.start();
+    }
+
+private:
+    void centre()
+    {
+        const QRect s = screen()->geometry();
+        move(s.left() + (s.width() - kOuter) / 2, s.top() + (s.height() - kOuter) / 2);
+    }
+
+    QTimer frameWatch_;
+    int checks_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const bool busy = argc > 1 && std::strcmp(argv[1], "64hz") == 0;
+    if (argc > 1 && !busy && std::strcmp(argv[1], "idle") != 0) {
+        std::fprintf(stderr, "usage: baseline_window idle|64hz\n");
+        return 2;
+    }
+    Window w;
+    QTimer repaint;
+    if (busy) {
+        repaint.setTimerType(Qt::PreciseTimer);
+        repaint.setInterval(16);
+        QObject::connect(&repaint, &QTimer::timeout, &w, [&w] { w.update(); });
+        repaint.start();
+    }
+    w.showCentred();
+    return app.exec();
+}

@@ -1,0 +1,81 @@
+// Where the game's start-up goes before its first paint: each step that the
+// bare baseline window does not take, timed alone. The staged program
+// folder comes from HW_STAGE_DIR. Run offscreen.
+
+#include "assets/builtin_art.h"
+#include "platform/controls.h"
+#include "platform/sound/pcm_source.h"
+
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+QString stageFile(const char* name)
+{
+    const char* dir = std::getenv("HW_STAGE_DIR");
+    return QString::fromLocal8Bit(dir ? dir : ".") + QLatin1Char('/') + QLatin1String(name);
+}
+
+// The window builds both wing frames of the hero.
+void BM_WingPictures(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(art::wingPicture(0));
+        benchmark::DoNotOptimize(art::wingPicture(1));
+    }
+}
+
+// The window's icon, drawn at every size.
+void BM_WindowIcon(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(art::windowIcon());
+}
+
+// The new game loads the title picture.
+void BM_LoadTitlePicture(benchmark::State& state)
+{
+    const QString path = stageFile("stt.bmp");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::loadPicture(path));
+}
+
+// The first paint stretches it over the canvas (382 x 345 under openbox).
+void BM_StretchTitlePicture(benchmark::State& state)
+{
+    const QImage title = platform::loadPicture(stageFile("stt.bmp"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(title.scaled(QSize(382, 345), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_RGB32));
+}
+
+// The tune is decoded whole at start-up.
+void BM_DecodeTune(benchmark::State& state)
+{
+    const QString path = stageFile("o.wav");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::sound::decodeFile(path));
+}
+
+BENCHMARK(BM_WingPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowIcon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTitlePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchTitlePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeTune)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
