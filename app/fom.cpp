@@ -3,7 +3,7 @@
 
 #include "app/fom.h"
 
-#include "assets/builtin_art.h"
+#include "assets/shipped_art.h"
 #include "platform/game_error.h"
 
 #include <cmath>
@@ -25,7 +25,7 @@ FOM::~FOM() = default;
 void FOM::buildLayout()
 {
     window.setWindowTitle(kAppTitle);
-    window.setWindowIcon(art::windowIcon());
+    window.setWindowIcon(art::shippedWindowIcon());
 
     // Timers as the layout has them: all switched on, and only the star
     // timer with an interval that ticks.
@@ -36,8 +36,8 @@ void FOM::buildLayout()
     miruteoTIM->onTick = [this] { dispatch([this] { miruteoTIM_Timer(); }); };
     SHPTIM->onTick = [this] { dispatch([this] { SHPTIM_Timer(); }); };
 
-    E[1].setPicture(art::wingPicture(1));
-    E[0].setPicture(art::wingPicture(0));
+    E[1].setPicture(art::shippedWingPicture(1));
+    E[0].setPicture(art::shippedWingPicture(0));
     E[1].hide();
     E[0].hide();
     LBl.setText(QStringLiteral("LBl"));

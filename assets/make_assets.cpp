@@ -79,6 +79,10 @@ int main(int argc, char **argv)
             ok = QDir().mkpath(dir) && ok;
             ok = writeImage(art::iconImage(size), QDir(dir).filePath("hoshiwatari.png"), "PNG") && ok;
         }
+        // The wing frames go into the program as they are drawn here.
+        for (int frame : {0, 1})
+            ok = writeImage(art::wingPicture(frame), icons.filePath(QStringLiteral("wing%1.png").arg(frame)), "PNG")
+                 && ok;
     }
     return ok ? 0 : 1;
 }

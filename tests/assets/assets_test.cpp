@@ -3,6 +3,7 @@
 // and icon).
 
 #include "assets/builtin_art.h"
+#include "assets/shipped_art.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,24 @@ TEST(WindowIcon, OffersEverySize)
     const QList<QSize> sizes = icon.availableSizes();
     for (int s : {32, 48, 64, 128, 256})
         EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+}
+
+TEST(ShippedArt, IsWhatTheDrawingCodeDraws)
+{
+    for (int frame : {0, 1}) {
+        const QImage shipped = art::shippedWingPicture(frame);
+        EXPECT_EQ(shipped.format(), QImage::Format_Mono) << frame;
+        EXPECT_EQ(shipped.convertToFormat(QImage::Format_RGB32),
+                  art::wingPicture(frame).convertToFormat(QImage::Format_RGB32))
+            << frame;
+    }
+    // The icon is made of the pictures the generator drew at build time.
+    const QImage small(QStringLiteral(":/art/32/hoshiwatari.png"));
+    EXPECT_EQ(small.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(small.convertToFormat(QImage::Format_ARGB32), art::iconImage(32).convertToFormat(QImage::Format_ARGB32));
+    const QIcon icon = art::shippedWindowIcon();
+    EXPECT_EQ(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,19 @@
+#include "assets/shipped_art.h"
+
+namespace art {
+
+QImage shippedWingPicture(int frame)
+{
+    return QImage(QStringLiteral(":/art/wing%1.png").arg(frame == 0 ? 0 : 1))
+        .convertToFormat(QImage::Format_Mono);
+}
+
+QIcon shippedWindowIcon()
+{
+    QIcon icon;
+    for (int size : {32, 64, 256})
+        icon.addFile(QStringLiteral(":/art/%1/hoshiwatari.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace art

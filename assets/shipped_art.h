@@ -1,0 +1,15 @@
+#pragma once
+// The wing frames and the window's icon as they are built into the program:
+// drawn by assets/builtin_art.cpp when the game is built, not at every start.
+
+#include <QIcon>
+#include <QImage>
+
+namespace art {
+
+// The same pixels as wingPicture(frame), 100 x 100 in two colours.
+QImage shippedWingPicture(int frame);
+// The window's icon: 32 x 32 in 256 colours, with 64 and 256 for the desktop.
+QIcon shippedWindowIcon();
+
+} // namespace art
