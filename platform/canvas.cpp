@@ -115,9 +115,11 @@ void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
     update(area.adjusted(-2, -2, 2, 2));
 }
 
-void Canvas::paintControl(QPainter& p, const Control& c, QSize size) const
+void Canvas::paintControl(QPainter& p, const Control& c, QSize size, const QRegion* dirty) const
 {
     const QRect r = toDevice(c.box(), size);
+    if (dirty && !dirty->intersects(r))
+        return;
     switch (c.kind()) {
     case Control::Kind::Image: {
         const auto& img = static_cast<const Image&>(c);
@@ -141,13 +143,21 @@ void Canvas::paintControl(QPainter& p, const Control& c, QSize size) const
         const auto& label = static_cast<const Label&>(c);
         if (label.text().isEmpty())
             return;
+        // The label covers the whole window, its text only a little of it:
+        // a repaint for a star or the hero need not lay the text out again.
+        if (dirty && label.inkedValid_ && label.inkedFor_ == size && !dirty->intersects(label.inked_))
+            return;
         QString text = label.text();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         p.setFont(labelFont(label.fontPointSize()));
         p.setPen(label.textColor());
         const int align = Qt::AlignTop | Qt::TextWordWrap
                           | (label.alignment() == Label::Align::Left ? Qt::AlignLeft : Qt::AlignHCenter);
-        p.drawText(r, align, text);
+        QRect inked;
+        p.drawText(r, align, text, &inked);
+        label.inked_ = inked.adjusted(-2, -2, 2, 2);
+        label.inkedFor_ = size;
+        label.inkedValid_ = true;
         return;
     }
     case Control::Kind::Shape: {
@@ -155,29 +165,30 @@ void Canvas::paintControl(QPainter& p, const Control& c, QSize size) const
         // The largest circle centred in the box: the smaller side is its diameter.
         const QRectF exact(c.left() * size.width() / 100.0, c.top() * size.height() / 100.0,
                            c.width() * size.width() / 100.0, c.height() * size.height() / 100.0);
-        const double d = std::min(exact.width(), exact.height());
-        if (d < 1.0)
+        // On whole pixels: a fractional disc costs twice as much to fill.
+        const int d = int(std::lround(std::min(exact.width(), exact.height())));
+        if (d < 1)
             return;
-        const QPointF centre = exact.center();
+        const QPoint centre(int(std::lround(exact.center().x())), int(std::lround(exact.center().y())));
         p.save();
         p.setRenderHint(QPainter::Antialiasing, false);
         // Each covered pixel becomes NOT(star colour OR pixel).
         p.setCompositionMode(QPainter::RasterOp_NotSourceAndNotDestination);
         p.setPen(Qt::NoPen);
         p.setBrush(shape.fillColor());
-        p.drawEllipse(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d));
+        p.drawEllipse(QRect(centre.x() - d / 2, centre.y() - d / 2, d, d));
         p.restore();
         return;
     }
     }
 }
 
-void Canvas::paintScene(QPainter& p, QSize size) const
+void Canvas::paintScene(QPainter& p, QSize size, const QRegion* dirty) const
 {
     p.fillRect(QRect(QPoint(0, 0), size), Qt::black);
     for (const Control* c : stack_)
         if (c->visible())
-            paintControl(p, *c, size);
+            paintControl(p, *c, size, dirty);
 }
 
 QImage Canvas::render(QSize size) const
@@ -192,7 +203,7 @@ void Canvas::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     p.setClipRegion(e->region());
-    paintScene(p, size());
+    paintScene(p, size(), &e->region());
 }
 
 void Canvas::mousePressEvent(QMouseEvent* e)

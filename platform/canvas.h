@@ -27,8 +27,9 @@ public:
     // The topmost visible label or image whose box holds the point (logical units).
     Control* controlAt(QPointF logical) const;
 
-    // Paints every control into a painter covering `size` device pixels.
-    void paintScene(QPainter& p, QSize size) const;
+    // Paints every control into a painter covering `size` device pixels;
+    // with `dirty`, only what lies in that region.
+    void paintScene(QPainter& p, QSize size, const QRegion* dirty = nullptr) const;
     // Renders the scene into an image of the given size (tests, benchmarks).
     QImage render(QSize size) const;
 
@@ -49,7 +50,7 @@ protected:
 private:
     QPointF toLogical(QPointF device) const;
     QRect toDevice(const QRectF& logical, QSize size) const;
-    void paintControl(QPainter& p, const Control& c, QSize size) const;
+    void paintControl(QPainter& p, const Control& c, QSize size, const QRegion* dirty) const;
 
     std::vector<Control*> stack_;
     Control* pressed_ = nullptr;   // the control under a left press, awaiting release

@@ -65,8 +65,14 @@ public:
     void setFontPointSize(double pt);
 
 private:
+    friend class Canvas;
+    friend class Control;
     QString text_;
     QColor color_ = Qt::black;
+    // Where the text was last drawn, so that a repaint elsewhere skips it.
+    mutable QRect inked_;
+    mutable QSize inkedFor_;
+    mutable bool inkedValid_ = false;
     Align align_ = Align::Centre;
     double pointSize_ = 9;
 };

@@ -86,6 +86,10 @@ Pcm decodeFile(const QString& path)
     constexpr int64_t kChunkFrames = 16384;
     std::vector<float> chunk(size_t(kChunkFrames * info.channels));
     QByteArray samples;
+    // Room for what the header promises, so the buffer does not grow by
+    // doubling to twice the tune; a header that lies only costs a regrowth.
+    if (info.frames > 0)
+        samples.reserve(qsizetype(std::min<int64_t>(info.frames, maxFrames) * frameBytes));
     int64_t done = 0;
     while (done < maxFrames) {
         const int64_t want = std::min(kChunkFrames, maxFrames - done);
@@ -101,6 +105,7 @@ Pcm decodeFile(const QString& path)
     sf_close(file);
 
     samples.resize(qsizetype(done * frameBytes));
+    samples.squeeze();
     if (done == 0)
         return pcm;
     pcm.samples = std::move(samples);

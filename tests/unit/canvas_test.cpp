@@ -4,6 +4,7 @@
 #include "media/star_palette.h"
 #include "platform/canvas.h"
 
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -228,4 +229,39 @@ TEST_F(Routing, SecondPressOfADoubleClickGivesNothing)
     release({20, 150});
     EXPECT_EQ(clicks, (std::vector<std::string>{"back"}));
     EXPECT_EQ(downs.size(), 1u);
+}
+
+TEST(CanvasPaint, APartialRepaintDrawsTheLabelWhereverItTouchesTheText)
+{
+    Canvas canvas;
+    Label label;
+    label.move(0, 0, 100, 100);
+    label.setTextColor(Qt::white);
+    label.setFontPointSize(13);
+    label.setAlignment(Label::Align::Left);
+    label.setText(QStringLiteral("12"));
+    canvas.add(label);
+    const QSize size(300, 300);
+    canvas.render(size);   // the label learns where its text lies
+    auto litIn = [&](const QRect& dirty, const QRect& look) {
+        QImage out(size, QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        const QRegion region(dirty);
+        p.setClipRegion(region);
+        canvas.paintScene(p, size, &region);
+        p.end();
+        int lit = 0;
+        for (int y = look.top(); y <= look.bottom(); ++y)
+            for (int x = look.left(); x <= look.right(); ++x)
+                lit += qGray(out.pixel(x, y)) > 128;
+        return lit;
+    };
+    const QRect text(0, 0, 40, 30);
+    EXPECT_GT(litIn(QRect(0, 0, 300, 300), text), 10);
+    EXPECT_GT(litIn(QRect(5, 5, 10, 10), QRect(5, 5, 10, 10)), 0) << "a corner of the text";
+    EXPECT_EQ(litIn(QRect(200, 200, 50, 50), QRect(0, 0, 300, 300)), 0);
+    // A new, longer text is drawn in full, not only where the old one lay.
+    label.setText(QStringLiteral("12345678901234567890"));
+    EXPECT_GT(litIn(QRect(100, 0, 100, 40), QRect(100, 0, 100, 40)), 10);
 }
