@@ -365,13 +365,22 @@ for ((r = 0; r < click_runs; r++)); do
     sleep 0.7
     to_flight
     # The hero's strip down the left of the canvas: his box, the distance.
+    # The gaps put the presses at random phases of the star and gravity
+    # timers and keep the hero in the air for the whole flight.
     "$xprobe" clicks --region "$vx" "$vy" $((vw * 30 / 100)) "$vh" --at "$pa" --at "$pb" \
-      --n "$presses" --gap 260 400 --seed $((r + 1)) >"$work/clicks$r.txt"
+      --n "$presses" --gap 260 400 --seed $((r + 1)) >"$work/clicks$r.txt" 2>"$work/clicks$r.err"
     shot clicks-end
     while read -r key value; do
       case $key in
-        click_us) [ "$value" = none ] && fail "a click changed nothing on screen" || add click "$value" ;;
-        star_changes_ignored) ignored=$((ignored + value)) ;;
+        click_us)
+          if [ "$value" = none ]; then
+            fail "a beat did not show within 100 ms: $(head -c 400 "$work/clicks$r.err")"
+          else
+            add click "$value"
+          fi
+          ;;
+        passed_over) ignored=$((ignored + value)) ;;
+        poll_us) poll_us=$value ;;
       esac
     done <"$work/clicks$r.txt"
   fi
@@ -507,7 +516,10 @@ printf '%s\n' "${rows[@]}"
 echo
 echo "runs: start-up $(count start_game)+$(count start_idle), title CPU $(count title_off)+$(count title_idle)" \
   "(tune $(count title_tune)), flight CPU $(count flight_game)+$(count flight_64hz) with a click every" \
-  "$flight_click_ms ms; star repaints passed over in the click test: $ignored"
+  "$flight_click_ms ms"
+echo "click test: slowest presses $(tr ' ' '\n' <<<"${series[click]:-}" | grep -v '^$' | sort -n | tail -n3 |
+  awk '{printf "%s%.2f", NR > 1 ? ", " : "", $1 / 1000}') ms; a look at the screen every ${poll_us:-?} µs;" \
+  "changes passed over as not the beat (stars, gravity ticks): $ignored"
 echo "first paint of a new story page (stretching the picture again): ${paint_page_1080:-—} µs at 1080"
 
 echo

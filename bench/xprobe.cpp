@@ -22,13 +22,20 @@
 //       percentage of one core, also split into user and system time;
 //       meanwhile clicks at the listed points in turn.
 //   xprobe clicks --region X Y W H --at X,Y --at X,Y [--n N] [--gap MIN MAX]
-//                 [--seed S] [--timeout MS]
+//                 [--seed S] [--timeout MS] [--poll-every US] [--no-press]
+//                 [--verbose]
 //       N clicks (press and release) at the points in turn, each after a
 //       random gap, so that they fall at random phases of the game's timers.
-//       After each press, polls the region until its pixels change and
-//       prints "click_us U". A change made only by the twinkling stars (their
-//       colours are never grey) does not count: the poll goes on until the
-//       hero, the number or the black canvas change.
+//       After each press, polls the region (the hero's strip) until the
+//       beat shows and prints "click_us U". Changes that are not the beat
+//       are passed over and counted ("passed_over"): the stars' (every
+//       pixel near a star's colour or a black star's solid white disc is
+//       left out) and a gravity tick's (the hero's light pixels moved
+//       straight down). Then "poll_us", the mean
+//       time between two looks at the screen: one every 250 us unless told
+//       (--poll-every); asking the X server without pause slows the game's
+//       own repaint down. --no-press only watches, to see what the game
+//       changes by itself; --verbose describes each beat seen on stderr.
 //   xprobe click X Y
 //       One click, for stepping through the game's pages.
 
@@ -173,6 +180,9 @@ public:
                 out[k++] = pixel(x, y);
     }
     const Rect& rect() const { return r_; }
+    // The last look as the server wrote it, for a quick "anything new?".
+    const char* raw() const { return img_->data; }
+    size_t rawSize() const { return size_t(img_->bytes_per_line) * size_t(img_->height); }
 
 private:
     Display* dpy_;
@@ -492,6 +502,105 @@ bool grey(uint32_t c)
     return r == g && g == b;
 }
 
+bool light(uint32_t c)
+{
+    return grey(c) && (c & 255) >= 160;
+}
+
+// Running sums over a w x h mask, for counting the set pixels of any box.
+class BoxCount {
+public:
+    BoxCount(int w, int h) : w_(w), h_(h), sum_(size_t(w + 1) * size_t(h + 1), 0) {}
+    template <class Set>
+    void fill(const Set& set)
+    {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                sum_[at(x + 1, y + 1)] = (set(x, y) ? 1 : 0) + sum_[at(x, y + 1)] + sum_[at(x + 1, y)] - sum_[at(x, y)];
+    }
+    // Set pixels within r of (x, y), the square around it.
+    int around(int x, int y, int r) const
+    {
+        const int x0 = std::max(0, x - r), y0 = std::max(0, y - r);
+        const int x1 = std::min(w_, x + r + 1), y1 = std::min(h_, y + r + 1);
+        return sum_[at(x1, y1)] - sum_[at(x0, y1)] - sum_[at(x1, y0)] + sum_[at(x0, y0)];
+    }
+
+private:
+    size_t at(int x, int y) const { return size_t(y) * size_t(w_ + 1) + size_t(x); }
+    int w_, h_;
+    std::vector<int> sum_;
+};
+
+// What changed in the hero's strip between two looks, with every pixel
+// near a star left out. A star is never grey where it lies over the black
+// sky, and where it lies over the hero it blackens him; only a black star
+// is grey: a solid white disc, far broader than any stroke of the hero.
+struct StripChange {
+    long grey = 0;      // changed pixels away from the stars
+    long starlit = 0;   // changed pixels near or in a star
+    long fresh = 0;     // of the grey ones, those newly light
+    long gone = 0;      // and those light no more
+    double fall = 0;    // how well the newly light ones are old light ones moved down
+    // The beat's repaint moves the hero: pixels light up where he is now
+    // and go dark where he was, and the new ones are not the old ones moved
+    // down, as a gravity tick's are (his wings have turned over).
+    bool beat() const { return fresh >= 20 && gone >= 20 && fall < 0.75; }
+};
+
+StripChange compare(const std::vector<uint32_t>& before, const std::vector<uint32_t>& now, int w, int h)
+{
+    constexpr int kNear = 3;   // pixels around a star's colour that are its
+    constexpr int kSolid = 5;  // a white square of 11 x 11 is a black star's disc
+    const auto pixel = [w](const std::vector<uint32_t>& img, int x, int y) {
+        return img[size_t(y) * size_t(w) + size_t(x)];
+    };
+    BoxCount coloured(w, h), lightBefore(w, h), lightNow(w, h), solid(w, h);
+    coloured.fill([&](int x, int y) { return !grey(pixel(before, x, y)) || !grey(pixel(now, x, y)); });
+    lightBefore.fill([&](int x, int y) { return light(pixel(before, x, y)); });
+    lightNow.fill([&](int x, int y) { return light(pixel(now, x, y)); });
+    const int full = (2 * kSolid + 1) * (2 * kSolid + 1);
+    solid.fill([&](int x, int y) {
+        if (x < kSolid || y < kSolid || x >= w - kSolid || y >= h - kSolid)
+            return false;
+        return lightBefore.around(x, y, kSolid) == full || lightNow.around(x, y, kSolid) == full;
+    });
+    const auto nearStar = [&](int x, int y) {
+        return coloured.around(x, y, kNear) > 0 || solid.around(x, y, kSolid + kNear) > 0;
+    };
+
+    StripChange c;
+    std::vector<int> fresh;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t q = size_t(y) * size_t(w) + size_t(x);
+            if (now[q] == before[q])
+                continue;
+            if (nearStar(x, y)) {
+                ++c.starlit;
+                continue;
+            }
+            ++c.grey;
+            if (light(now[q]) && !light(before[q]))
+                fresh.push_back(int(q));
+            else if (light(before[q]) && !light(now[q]))
+                ++c.gone;
+        }
+    c.fresh = long(fresh.size());
+    if (fresh.empty())
+        return c;
+    for (int dy = 1; dy <= 60; ++dy) {
+        long match = 0;
+        for (int q : fresh) {
+            const int y = q / w, x = q % w;
+            if (y - dy >= 0 && light(before[size_t(y - dy) * size_t(w) + size_t(x)]))
+                ++match;
+        }
+        c.fall = std::max(c.fall, double(match) / double(fresh.size()));
+    }
+    return c;
+}
+
 int cmdClicks(int argc, char** argv)
 {
     Rect region;
@@ -500,6 +609,9 @@ int cmdClicks(int argc, char** argv)
     double gapMin = 260, gapMax = 400;
     unsigned seed = 1;
     double timeoutMs = 100;
+    bool press = true;
+    bool verbose = false;
+    int pollEveryUs = 250;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--region" && i + 4 < argc) {
@@ -518,6 +630,12 @@ int cmdClicks(int argc, char** argv)
             seed = unsigned(std::atol(argv[++i]));
         } else if (a == "--timeout" && i + 1 < argc) {
             timeoutMs = std::atof(argv[++i]);
+        } else if (a == "--poll-every" && i + 1 < argc) {
+            pollEveryUs = std::atoi(argv[++i]);
+        } else if (a == "--verbose") {
+            verbose = true;  // each press's change on stderr
+        } else if (a == "--no-press") {
+            press = false;  // watch only: what the game changes by itself
         } else {
             die("clicks: unknown argument " + a);
         }
@@ -526,7 +644,9 @@ int cmdClicks(int argc, char** argv)
         die("clicks: needs --region and --at");
 
     Display* dpy = openDisplay();
-    int ignored = 0;
+    int passedOver = 0;
+    long polls = 0;
+    double pollingUs = 0;
     {
         Grabber g(dpy, region);
         std::mt19937 rng(seed);
@@ -544,41 +664,63 @@ int cmdClicks(int argc, char** argv)
             g.grab();
             g.all(before);
             const auto t0 = Clock::now();
-            XTestFakeButtonEvent(dpy, 1, True, 0);
-            XTestFakeButtonEvent(dpy, 1, False, 0);
-            XFlush(dpy);
+            if (press) {
+                XTestFakeButtonEvent(dpy, 1, True, 0);
+                XTestFakeButtonEvent(dpy, 1, False, 0);
+                XFlush(dpy);
+            }
             double us = -1;
+            const auto pollStart = Clock::now();
+            long pollsNow = 0;
+            std::string seen;  // the changes passed over, for a press that shows nothing
+            std::vector<char> lastRaw(g.raw(), g.raw() + g.rawSize());
+            auto nextLook = t0;
             while (msSince(t0) < timeoutMs) {
+                // Looks at a steady pace: the X server also serves the game,
+                // and a probe asking without pause would slow its repaint.
+                nextLook += std::chrono::microseconds(pollEveryUs);
                 g.grab();
                 const double t = msSince(t0) * 1000.0;
+                ++pollsNow;
+                if (std::memcmp(g.raw(), lastRaw.data(), lastRaw.size()) == 0) {
+                    std::this_thread::sleep_until(nextLook);
+                    continue;
+                }
+                std::memcpy(lastRaw.data(), g.raw(), lastRaw.size());
                 g.all(now);
                 if (now == before)
                     continue;
-                long neutral = 0, coloured = 0;
-                for (size_t q = 0; q < now.size(); ++q) {
-                    if (now[q] == before[q])
-                        continue;
-                    if (grey(now[q]) && grey(before[q]))
-                        ++neutral;
-                    else
-                        ++coloured;
-                }
-                if (neutral > coloured) {
+                const StripChange change = compare(before, now, region.w, region.h);
+                if (change.beat()) {
                     us = t;
+                    if (verbose)
+                        std::fprintf(stderr, "xprobe: press %d: beat at %.0f us: %ld grey, %ld by stars, %ld newly "
+                                     "light, %ld gone dark, fall %.2f\n", k + 1, t, change.grey, change.starlit,
+                                     change.fresh, change.gone, change.fall);
                     break;
                 }
-                // Only a star moved: its new look is the reference now.
-                ++ignored;
+                // Not the beat: its new look is the reference now.
+                ++passedOver;
+                char note[160];
+                std::snprintf(note, sizeof note, " [%.0f us: %ld grey, %ld by stars, %ld+ %ld- light, fall %.2f]", t,
+                              change.grey, change.starlit, change.fresh, change.gone, change.fall);
+                seen += note;
                 before.swap(now);
             }
-            if (us < 0)
+            polls += pollsNow;
+            pollingUs += msSince(pollStart) * 1000.0;
+            if (us < 0) {
                 std::printf("click_us none\n");
-            else
+                std::fprintf(stderr, "xprobe: press %d showed no beat; passed over:%s\n", k + 1,
+                             seen.empty() ? " nothing" : seen.c_str());
+            } else
                 std::printf("click_us %.0f\n", us);
             std::fflush(stdout);
         }
     }
-    std::printf("star_changes_ignored %d\n", ignored);
+    std::printf("passed_over %d\n", passedOver);
+    // How finely the screen was watched: the mean time of one poll.
+    std::printf("poll_us %.0f\n", polls ? pollingUs / double(polls) : 0.0);
     XCloseDisplay(dpy);
     return 0;
 }
