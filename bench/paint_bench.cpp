@@ -50,7 +50,8 @@ struct FlightFrame {
 };
 
 // A star tick's repaint at the window's size (382 x 345): the canvas repaints
-// only where the four stars were and are, as its paint event does.
+// only where the four stars were and are, as its paint event does (arg 1),
+// or the whole frame (arg 0).
 void BM_StarTickPaint(benchmark::State& state)
 {
     FlightFrame frame;
@@ -65,9 +66,13 @@ void BM_StarTickPaint(benchmark::State& state)
     QImage target(size, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter p(&target);
-        if (state.range(0) == 1)
+        if (state.range(0) == 1) {
+            // As the paint event does: clipped, and told what needs painting.
             p.setClipRegion(dirty);
-        frame.canvas.paintScene(p, size);
+            frame.canvas.paintScene(p, size, &dirty);
+        } else {
+            frame.canvas.paintScene(p, size);
+        }
         p.end();
         benchmark::DoNotOptimize(target.constBits());
         benchmark::ClobberMemory();
@@ -142,10 +147,10 @@ void paintNewPage(benchmark::State& state)
 }
 
 // The four stars alone, drawn as the canvas draws them (each pixel becomes
-// NOT(colour OR pixel), no antialiasing) on a window-sized image: with the
-// exact fractional box the canvas passes today (arg 0), or with the box
-// rounded to whole device pixels first (arg 1), which Qt's raster engine
-// fills by its midpoint ellipse routine instead of the general path filler.
+// NOT(colour OR pixel), no antialiasing) on a window-sized image: with an
+// exact fractional box (arg 0), or with the box on whole device pixels
+// (arg 1), which Qt's raster engine fills by its midpoint ellipse routine
+// instead of the general path filler.
 void BM_StarDiscs(benchmark::State& state)
 {
     const bool whole = state.range(0) == 1;

@@ -529,7 +529,7 @@ echo "- the idle baseline with the game's sound libraries loaded ($sound_libs):"
 echo "- start-up steps the baseline does not take (offscreen, ms each): wing pictures $(step_ms WingPictures)," \
   "window icon $(step_ms WindowIcon), title picture load $(step_ms LoadTitlePicture)," \
   "its stretch $(step_ms StretchTitlePicture), tune decode $(step_ms DecodeTune)"
-echo "- four star discs (the canvas's fractional box / whole pixels): $(paint_us StarDiscs 0 %.1f) / $(paint_us StarDiscs 1 %.1f) µs;" \
+echo "- four star discs (on a fractional box / on whole pixels): $(paint_us StarDiscs 0 %.1f) / $(paint_us StarDiscs 1 %.1f) µs;" \
   "the hero stretched anew: $(paint_us HeroStretch) µs; a star tick's paint at 382 x 345:" \
   "$(paint_us StarTickPaint 1) µs (whole frame $(paint_us StarTickPaint 0) µs)"
 echo "- a flight from inside the game (flight_profile, main thread's processor time):"

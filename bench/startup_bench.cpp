@@ -2,11 +2,13 @@
 // bare baseline window does not take, timed alone. The staged program
 // folder comes from HW_STAGE_DIR. Run offscreen.
 
-#include "assets/builtin_art.h"
+#include "assets/shipped_art.h"
 #include "platform/controls.h"
 #include "platform/sound/pcm_source.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -20,20 +22,23 @@ QString stageFile(const char* name)
     return QString::fromLocal8Bit(dir ? dir : ".") + QLatin1Char('/') + QLatin1String(name);
 }
 
-// The window builds both wing frames of the hero.
+// The window takes both wing frames of the hero from the program.
 void BM_WingPictures(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(art::wingPicture(0));
-        benchmark::DoNotOptimize(art::wingPicture(1));
+        benchmark::DoNotOptimize(art::shippedWingPicture(0));
+        benchmark::DoNotOptimize(art::shippedWingPicture(1));
     }
 }
 
-// The window's icon, drawn at every size.
+// The window's icon, every size of it read as the window system asks.
 void BM_WindowIcon(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(art::windowIcon());
+    for (auto _ : state) {
+        const QIcon icon = art::shippedWindowIcon();
+        for (const QSize& size : icon.availableSizes())
+            benchmark::DoNotOptimize(icon.pixmap(size));
+    }
 }
 
 // The new game loads the title picture.
