@@ -423,7 +423,7 @@ QT_QPA_PLATFORM=offscreen HW_STAGE_DIR=$stage "$bin/startup_bench" "${paint_args
   fail "flight_profile failed: $(tail -n3 "$work/profile.err")"
 step_ms() {
   awk -F, -v want="\"BM_$1" '
-    index($1, want) == 1 && (index($1, "_median") || $1 == want "\"") {printf "%.1f", $3; exit}
+    index($1, want) == 1 && (index($1, "_median") || $1 == want "\"") {printf "%.2f", $3; exit}
   ' "$work/startup.csv"
 }
 
@@ -518,7 +518,7 @@ echo "runs: start-up $(count start_game)+$(count start_idle), title CPU $(count 
   "(tune $(count title_tune)), flight CPU $(count flight_game)+$(count flight_64hz) with a click every" \
   "$flight_click_ms ms"
 echo "click test: slowest presses $(tr ' ' '\n' <<<"${series[click]:-}" | grep -v '^$' | sort -n | tail -n3 |
-  awk '{printf "%s%.2f", NR > 1 ? ", " : "", $1 / 1000}') ms; a look at the screen every ${poll_us:-?} µs;" \
+  awk '{printf("%s%.2f", (NR > 1 ? ", " : ""), $1 / 1000)}') ms; a look at the screen every ${poll_us:-?} µs;" \
   "changes passed over as not the beat (stars, gravity ticks): $ignored"
 echo "first paint of a new story page (stretching the picture again): ${paint_page_1080:-—} µs at 1080"
 

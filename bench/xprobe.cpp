@@ -552,16 +552,33 @@ StripChange compare(const std::vector<uint32_t>& before, const std::vector<uint3
 {
     constexpr int kNear = 3;   // pixels around a star's colour that are its
     constexpr int kSolid = 5;  // a white square of 11 x 11 is a black star's disc
-    const auto pixel = [w](const std::vector<uint32_t>& img, int x, int y) {
-        return img[size_t(y) * size_t(w) + size_t(x)];
+    // Only around what changed: the rest cannot matter, and a look at the
+    // screen waits while this runs.
+    int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (now[size_t(y) * size_t(w) + size_t(x)] != before[size_t(y) * size_t(w) + size_t(x)]) {
+                bx0 = std::min(bx0, x);
+                bx1 = std::max(bx1, x);
+                by0 = std::min(by0, y);
+                by1 = std::max(by1, y);
+            }
+    StripChange c;
+    if (bx1 < 0)
+        return c;
+    constexpr int kMargin = 2 * kSolid + kNear + 1;
+    const int ox = std::max(0, bx0 - kMargin), oy = std::max(0, by0 - kMargin);
+    const int sw = std::min(w, bx1 + kMargin + 1) - ox, sh = std::min(h, by1 + kMargin + 1) - oy;
+    const auto pixel = [&](const std::vector<uint32_t>& img, int x, int y) {
+        return img[size_t(y + oy) * size_t(w) + size_t(x + ox)];
     };
-    BoxCount coloured(w, h), lightBefore(w, h), lightNow(w, h), solid(w, h);
+    BoxCount coloured(sw, sh), lightBefore(sw, sh), lightNow(sw, sh), solid(sw, sh);
     coloured.fill([&](int x, int y) { return !grey(pixel(before, x, y)) || !grey(pixel(now, x, y)); });
     lightBefore.fill([&](int x, int y) { return light(pixel(before, x, y)); });
     lightNow.fill([&](int x, int y) { return light(pixel(now, x, y)); });
     const int full = (2 * kSolid + 1) * (2 * kSolid + 1);
     solid.fill([&](int x, int y) {
-        if (x < kSolid || y < kSolid || x >= w - kSolid || y >= h - kSolid)
+        if (x < kSolid || y < kSolid || x >= sw - kSolid || y >= sh - kSolid)
             return false;
         return lightBefore.around(x, y, kSolid) == full || lightNow.around(x, y, kSolid) == full;
     });
@@ -569,14 +586,13 @@ StripChange compare(const std::vector<uint32_t>& before, const std::vector<uint3
         return coloured.around(x, y, kNear) > 0 || solid.around(x, y, kSolid + kNear) > 0;
     };
 
-    StripChange c;
     std::vector<int> fresh;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    for (int y = by0; y <= by1; ++y)
+        for (int x = bx0; x <= bx1; ++x) {
             const size_t q = size_t(y) * size_t(w) + size_t(x);
             if (now[q] == before[q])
                 continue;
-            if (nearStar(x, y)) {
+            if (nearStar(x - ox, y - oy)) {
                 ++c.starlit;
                 continue;
             }
@@ -646,6 +662,8 @@ int cmdClicks(int argc, char** argv)
     Display* dpy = openDisplay();
     int passedOver = 0;
     long polls = 0;
+    long judged = 0;
+    double judgeUs = 0;
     double pollingUs = 0;
     {
         Grabber g(dpy, region);
@@ -690,7 +708,10 @@ int cmdClicks(int argc, char** argv)
                 g.all(now);
                 if (now == before)
                     continue;
+                const auto judging = Clock::now();
                 const StripChange change = compare(before, now, region.w, region.h);
+                judgeUs += msSince(judging) * 1000.0;
+                ++judged;
                 if (change.beat()) {
                     us = t;
                     if (verbose)
@@ -721,6 +742,8 @@ int cmdClicks(int argc, char** argv)
     std::printf("passed_over %d\n", passedOver);
     // How finely the screen was watched: the mean time of one poll.
     std::printf("poll_us %.0f\n", polls ? pollingUs / double(polls) : 0.0);
+    // And how long telling a change apart took: a look waits for it.
+    std::printf("judge_us %.0f\n", judged ? judgeUs / double(judged) : 0.0);
     XCloseDisplay(dpy);
     return 0;
 }
