@@ -73,14 +73,3 @@ BENCHMARK(BM_StretchTitlePicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTune)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
