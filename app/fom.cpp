@@ -171,8 +171,7 @@ void FOM::fail(const QString& message)
     if (ending_)
         return;
     ending_ = true;
-    for (auto* t : {MMCTIM.get(), miruteoTIM.get(), SHPTIM.get()})
-        t->setEnabled(false);
+    stopTimers();   // nothing ticks behind the error box
     QString text = message;
     // The table must outlive the error: write it before anything else.
     if (scoreFile_.isOpen()) {
@@ -192,14 +191,19 @@ void FOM::fail(const QString& message)
 void FOM::finish(int status)
 {
     ending_ = true;
-    for (auto* t : {MMCTIM.get(), miruteoTIM.get(), SHPTIM.get()})
-        t->setEnabled(false);
+    stopTimers();
     if (!exitStatus_) {
         exitStatus_ = status;
         window.hide();
         if (sv_.endProgram)
             sv_.endProgram(status);
     }
+}
+
+void FOM::stopTimers()
+{
+    for (auto* t : {MMCTIM.get(), miruteoTIM.get(), SHPTIM.get()})
+        t->setEnabled(false);
 }
 
 QImage FOM::picture(const QString& name) const

@@ -112,6 +112,7 @@ private:
 
     void buildLayout();
     void fail(const QString& message);
+    void stopTimers();
     void finish(int status);
 
     Services sv_;

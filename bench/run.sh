@@ -73,6 +73,18 @@ log() { [ $smoke -eq 1 ] || echo "$*" >&2; }
 # ------------------------------------------------------------ the X server
 
 mkdir -m 700 "$work/xdg"
+
+# wait_until TRIES PAUSE COMMAND...: runs COMMAND until it succeeds, TRIES
+# times at the most with PAUSE seconds between; its status is the last try's.
+wait_until() {
+  local tries=$1 pause=$2
+  shift 2
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep "$pause"
+  done
+  "$@"
+}
 export XDG_RUNTIME_DIR=$work/xdg
 unset WAYLAND_DISPLAY SESSION_MANAGER
 exec 3>"$work/display"
@@ -80,19 +92,11 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -wr >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+wait_until 100 0.05 test -s "$work/display" || { echo "bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$work/display")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.05
-done
-wmctrl -m >/dev/null 2>&1 || { echo "bench: openbox did not start" >&2; exit 1; }
+wait_until 100 0.05 wmctrl -m >/dev/null 2>&1 || { echo "bench: openbox did not start" >&2; exit 1; }
 
 # ---------------------------------------------------------- the sound server
 
@@ -108,11 +112,8 @@ EOF
   HOME=$work/pulse-home pulseaudio -n -F "$work/pulse.pa" --daemonize=no --exit-idle-time=-1 \
     --use-pid-file=no --system=false --log-target=file:"$work/pulse.log" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do
-    [ -S "$work/pulse.sock" ] && pactl -s "unix:$work/pulse.sock" info >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  if pactl -s "unix:$work/pulse.sock" info >/dev/null 2>&1; then
+  pulse_up() { [ -S "$work/pulse.sock" ] && pactl -s "unix:$work/pulse.sock" info >/dev/null 2>&1; }
+  if wait_until 100 0.05 pulse_up; then
     sound="null sink"
     export PULSE_SERVER=unix:$work/pulse.sock
     # One reader on the monitor from the start: a fresh null sink otherwise
@@ -161,24 +162,17 @@ start() {
   "$xprobe" launch --region "${region[@]}" --grid $grid --expect "$expect" --timeout 10000 "${env[@]}" \
     -- "${cmd[@]}" >"$probe_out" 2>"$work/run$runs.err" &
   probe_pid=$!
-  prog_pid=""
-  for _ in $(seq 200); do
-    prog_pid=$(awk '$1 == "pid" {print $2}' "$probe_out")
-    [ -n "$prog_pid" ] && break
-    sleep 0.01
-  done
-  firstpaint=""
-  for _ in $(seq 1100); do
-    firstpaint=$(awk '$1 == "firstpaint_ms" {print $2}' "$probe_out")
-    [ -n "$firstpaint" ] && break
-    sleep 0.01
-  done
-  wid=""
-  for _ in $(seq 200); do
+  probe_said() { [ -n "$(awk -v key="$1" '$1 == key {print $2}' "$probe_out")" ]; }
+  find_window() {
     wid=$(xdotool search --all --pid "$prog_pid" --name "^$title\$" 2>/dev/null | head -n1)
-    [ -n "$wid" ] && break
-    sleep 0.02
-  done
+    [ -n "$wid" ]
+  }
+  wait_until 200 0.01 probe_said pid
+  prog_pid=$(awk '$1 == "pid" {print $2}' "$probe_out")
+  wait_until 1100 0.01 probe_said firstpaint_ms
+  firstpaint=$(awk '$1 == "firstpaint_ms" {print $2}' "$probe_out")
+  wid=""
+  wait_until 200 0.02 find_window
   if [ -z "$prog_pid" ] || [ -z "$wid" ] || [ "$firstpaint" = none ] || [ -z "$firstpaint" ]; then
     fail "$kind run $runs: no window or no first paint (probe said: $(tr '\n' ' ' <"$probe_out"))"
     sed -n 1,20p "$work/run$runs.err" >&2

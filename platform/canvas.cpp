@@ -110,6 +110,8 @@ QRect Canvas::toDevice(const QRectF& logical, QSize size) const
 
 void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
 {
+    if (c.kind() == Control::Kind::Label)
+        static_cast<const Label&>(c).inkedValid_ = false;   // its text must be laid out anew
     // Only what the control covered before and covers now needs painting.
     const QRect area = toDevice(oldBox, size()).united(toDevice(c.box(), size()));
     update(area.adjusted(-2, -2, 2, 2));

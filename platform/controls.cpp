@@ -18,8 +18,6 @@ Control::~Control()
 
 void Control::changed()
 {
-    if (kind_ == Kind::Label)
-        static_cast<Label*>(this)->inkedValid_ = false;
     if (canvas_)
         canvas_->controlChanged(*this, box());
 }
@@ -37,8 +35,6 @@ void Control::move(float left, float top, float width, float height)
     if (left == left_ && top == top_ && width == width_ && height == height_)
         return;
     const QRectF old = box();
-    if (kind_ == Kind::Label)
-        static_cast<Label*>(this)->inkedValid_ = false;
     left_ = left;
     top_ = top;
     width_ = width;

@@ -66,7 +66,6 @@ public:
 
 private:
     friend class Canvas;
-    friend class Control;
     QString text_;
     QColor color_ = Qt::black;
     // Where the text was last drawn, so that a repaint elsewhere skips it.

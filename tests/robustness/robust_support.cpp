@@ -107,26 +107,29 @@ void asOrdinaryUser(const std::function<void()>& scenario)
         ::testing::ExitedWithCode(0), "");
 }
 
-QByteArray realBmp(int w, int h)
+namespace {
+
+QByteArray encodedPicture(int w, int h, QColor colour, const char* format)
 {
     QImage img(w, h, QImage::Format_RGB888);
-    img.fill(QColor(30, 60, 90));
+    img.fill(colour);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "BMP");
+    img.save(&buf, format);
     return bytes;
+}
+
+} // namespace
+
+QByteArray realBmp(int w, int h)
+{
+    return encodedPicture(w, h, QColor(30, 60, 90), "BMP");
 }
 
 QByteArray realPng(int w, int h)
 {
-    QImage img(w, h, QImage::Format_RGB888);
-    img.fill(QColor(90, 60, 30));
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
+    return encodedPicture(w, h, QColor(90, 60, 30), "PNG");
 }
 
 namespace {
