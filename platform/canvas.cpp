@@ -49,7 +49,8 @@ void Canvas::remove(Control& c)
     auto it = std::find(stack_.begin(), stack_.end(), &c);
     if (it == stack_.end())
         return;
-    controlChanged(c, c.box());
+    // Called from the control's destructor too: only its box may be read.
+    repaintArea(c.box(), c.box());
     stack_.erase(it);
     c.canvas_ = nullptr;
     if (pressed_ == &c)
@@ -112,8 +113,13 @@ void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
 {
     if (c.kind() == Control::Kind::Label)
         static_cast<const Label&>(c).inkedValid_ = false;   // its text must be laid out anew
+    repaintArea(oldBox, c.box());
+}
+
+void Canvas::repaintArea(const QRectF& before, const QRectF& after)
+{
     // Only what the control covered before and covers now needs painting.
-    const QRect area = toDevice(oldBox, size()).united(toDevice(c.box(), size()));
+    const QRect area = toDevice(before, size()).united(toDevice(after, size()));
     update(area.adjusted(-2, -2, 2, 2));
 }
 

@@ -48,6 +48,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+    void repaintArea(const QRectF& before, const QRectF& after);
     QPointF toLogical(QPointF device) const;
     QRect toDevice(const QRectF& logical, QSize size) const;
     void paintControl(QPainter& p, const Control& c, QSize size, const QRegion* dirty) const;
