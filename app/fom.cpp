@@ -206,7 +206,7 @@ void FOM::stopTimers()
         t->setEnabled(false);
 }
 
-QImage FOM::picture(const QString& name) const
+platform::Picture FOM::picture(const QString& name) const
 {
     return platform::loadPicture(st.appDir + name);
 }

@@ -94,7 +94,7 @@ public:
     void dispatch(const std::function<void()>& handler);
 
     // The story picture file `name` beside the program.
-    QImage picture(const QString& name) const;
+    platform::Picture picture(const QString& name) const;
 
 private:
     friend class FomTestAccess;

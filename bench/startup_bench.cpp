@@ -49,13 +49,12 @@ void BM_LoadTitlePicture(benchmark::State& state)
         benchmark::DoNotOptimize(platform::loadPicture(path));
 }
 
-// The first paint stretches it over the canvas (382 x 345 under openbox).
+// The first paint reads it at the canvas's size (382 x 345 under openbox).
 void BM_StretchTitlePicture(benchmark::State& state)
 {
-    const QImage title = platform::loadPicture(stageFile("stt.bmp"));
+    const platform::Picture title = platform::loadPicture(stageFile("stt.bmp"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(title.scaled(QSize(382, 345), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                     .convertToFormat(QImage::Format_RGB32));
+        benchmark::DoNotOptimize(title.scaled(QSize(382, 345)));
 }
 
 // The tune is decoded whole at start-up.

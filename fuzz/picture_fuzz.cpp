@@ -36,11 +36,21 @@ void writePicture(const char* data, qsizetype size)
 void load()
 {
     try {
-        const QImage picture = platform::loadPicture(picturePath);
-        if (picture.isNull() || picture.width() > 16384 || picture.height() > 16384
-            || picture.sizeInBytes() > qsizetype(256) * 1024 * 1024) {
-            std::fprintf(stderr, "loaded a picture of %d x %d\n", picture.width(), picture.height());
+        const platform::Picture picture = platform::loadPicture(picturePath);
+        const QSize size = picture.size();
+        if (picture.isNull() || size.width() > 16384 || size.height() > 16384) {
+            std::fprintf(stderr, "loaded a picture of %d x %d\n", size.width(), size.height());
             std::abort();
+        }
+        // Shown at a window's size, shrunk and grown: a picture that loaded
+        // is read whole.
+        for (const QSize target : {QSize(37, 29), QSize(size.width() * 2 + 1, size.height() + 3)}) {
+            const QImage shown = picture.scaled(target);
+            if (shown.size() != target) {
+                std::fprintf(stderr, "a %d x %d picture shown at %d x %d came out %d x %d\n", size.width(),
+                             size.height(), target.width(), target.height(), shown.width(), shown.height());
+                std::abort();
+            }
         }
     } catch (const platform::GameError& e) {
         if (e.file() != picturePath) {

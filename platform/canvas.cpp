@@ -139,8 +139,13 @@ void Canvas::paintControl(QPainter& p, const Control& c, QSize size, const QRegi
         // the stretched copy until the picture or its size changes.
         const qint64 key = img.picture_.cacheKey();
         if (img.scaled_.size() != target || img.scaledKey_ != key) {
-            img.scaled_ = img.picture_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGB32);
+            QImage scaled = img.picture_.scaled(target);
+            // A file gone bad since it was loaded: the last copy, stretched.
+            if (scaled.isNull() && !img.scaled_.isNull())
+                scaled = img.scaled_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (scaled.isNull())
+                return;
+            img.scaled_ = std::move(scaled);
             img.scaled_.setDevicePixelRatio(dpr);
             img.scaledKey_ = key;
         }

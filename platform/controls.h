@@ -3,8 +3,9 @@
 // game sets. They have no window of their own; the canvas paints them in
 // stacking order and hit-tests them for clicks.
 
+#include "platform/picture.h"
+
 #include <QColor>
-#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -79,12 +80,12 @@ private:
 class Image final : public Control {
 public:
     Image() : Control(Kind::Image) {}
-    const QImage& picture() const { return picture_; }
-    void setPicture(const QImage& picture);
+    const Picture& picture() const { return picture_; }
+    void setPicture(const Picture& picture);
 
 private:
     friend class Canvas;
-    QImage picture_;
+    Picture picture_;
     // The picture scaled for the last size it was painted at.
     mutable QImage scaled_;
     mutable qint64 scaledKey_ = 0;
@@ -99,8 +100,5 @@ public:
 private:
     QColor fill_ = Qt::red;
 };
-
-// Loads a picture file for an image; a missing or unreadable file is a GameError.
-QImage loadPicture(const QString& path);
 
 } // namespace platform

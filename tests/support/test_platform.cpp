@@ -128,7 +128,7 @@ void Game::startFlight()
 
 QColor Game::storyColour()
 {
-    const QImage& p = fom_->SEimg.picture();
+    const QImage p = fom_->SEimg.picture().toImage();
     return p.isNull() ? QColor() : p.pixelColor(0, 0);
 }
 

@@ -1,0 +1,388 @@
+#include "platform/picture.h"
+
+#include "platform/game_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtDebug>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+using picture_detail::BmpLayout;
+
+struct Picture::File {
+    File(int fd, const BmpLayout& layout, qint64 key) : fd(fd), layout(layout), key(key) {}
+    ~File() { ::close(fd); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    const int fd;
+    const BmpLayout layout;
+    const qint64 key;
+};
+
+namespace {
+
+// Keys of file pictures are negative: an image's own cache key never is.
+qint64 nextFileKey()
+{
+    static std::atomic<qint64> last{0};
+    return -++last;
+}
+
+qint64 u16At(const QByteArray& head, int at)
+{
+    return qint64(uchar(head[at]) | uchar(head[at + 1]) << 8);
+}
+
+qint64 u32At(const QByteArray& head, int at)
+{
+    return u16At(head, at) | u16At(head, at + 2) << 16;
+}
+
+// The bytes an uncompressed BMP needs for its pixels to be whole, or 0 when
+// the header does not tell (compressed pixels, an unknown header).
+qint64 bmpBytesNeeded(const QByteArray& head)
+{
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return 0;
+    const qint64 pixelsAt = u32At(head, 10);
+    const qint64 headerSize = u32At(head, 14);
+    qint64 width = 0, height = 0, bits = 0;
+    if (headerSize == 12) {   // the old OS/2 header: no compression
+        width = u16At(head, 18);
+        height = u16At(head, 20);
+        bits = u16At(head, 24);
+    } else if (headerSize >= 40 && head.size() >= 34) {
+        const qint64 compression = u32At(head, 30);
+        if (compression != 0 && compression != 3 && compression != 6)
+            return 0;   // RLE, JPEG or PNG inside: the reader checks those itself
+        width = qint32(u32At(head, 18));
+        height = qint32(u32At(head, 22));
+        bits = u16At(head, 28);
+        if (height < 0)
+            height = -height;   // stored top-down
+    } else {
+        return 0;
+    }
+    // The reader itself refuses more than 2^28 pixels; the bound also keeps
+    // the sums below in range.
+    if (width <= 0 || height <= 0 || width > (1 << 28) || height > (1 << 28) || bits <= 0 || bits > 32
+        || pixelsAt < 14 + headerSize)
+        return 0;
+    // Rows are padded to four bytes; the last one's padding is not required.
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    return pixelsAt + rowBytes * (height - 1) + (width * bits + 7) / 8;
+}
+
+// The layout of a BMP whose pixels can be read as they lie: uncompressed,
+// 24 bits, one plane, a Windows header. Anything else goes to the reader.
+std::optional<BmpLayout> plainBmpLayout(const QByteArray& head)
+{
+    if (head.size() < 34 || !head.startsWith("BM"))
+        return std::nullopt;
+    const qint64 headerSize = u32At(head, 14);
+    if (headerSize != 40 && headerSize != 108 && headerSize != 124)
+        return std::nullopt;
+    if (u16At(head, 26) != 1 || u16At(head, 28) != 24 || u32At(head, 30) != 0)
+        return std::nullopt;
+    const qint64 width = qint32(u32At(head, 18));
+    const qint64 height = qint32(u32At(head, 22));
+    const qint64 pixelsAt = u32At(head, 10);
+    if (width <= 0 || height == 0 || width > 16384 || std::abs(height) > 16384 || pixelsAt < 14 + headerSize)
+        return std::nullopt;
+    BmpLayout layout;
+    layout.width = int(width);
+    layout.height = int(std::abs(height));
+    layout.topDown = height < 0;
+    layout.pixelsAt = pixelsAt;
+    layout.rowBytes = (width * 24 + 31) / 32 * 4;
+    return layout;
+}
+
+// What the reader would decode a picture into may not exceed this either.
+constexpr qint64 kAllocationLimitMiB = 256;
+
+} // namespace
+
+// ---------------------------------------------------------------- Picture
+
+Picture::Picture(QImage pixels) : pixels_(std::move(pixels)) {}
+
+bool Picture::isNull() const
+{
+    return !file_ && pixels_.isNull();
+}
+
+QSize Picture::size() const
+{
+    return file_ ? QSize(file_->layout.width, file_->layout.height) : pixels_.size();
+}
+
+qint64 Picture::cacheKey() const
+{
+    return file_ ? file_->key : pixels_.cacheKey();
+}
+
+QImage Picture::scaled(QSize target) const
+{
+    if (target.isEmpty() || isNull())
+        return QImage();
+    if (file_) {
+        QImage out = picture_detail::readStretched(file_->fd, file_->layout, target);
+        if (out.isNull())
+            qWarning("ホシワタリ: a picture file could no longer be read whole");
+        return out;
+    }
+    return pixels_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool operator==(const Picture& a, const Picture& b)
+{
+    if (a.file_ || b.file_)
+        return a.file_ == b.file_;
+    return a.pixels_ == b.pixels_;
+}
+
+// ------------------------------------------------------------ the loader
+
+Picture loadPicture(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw GameError(QStringLiteral("絵のファイル「%1」が見つかりません。").arg(name), path);
+    if (!info.isFile())
+        throw GameError(QStringLiteral("絵のファイル「%1」はファイルではありません。").arg(name), path);
+
+    // Opened here, so that a file the player may not read says so (the
+    // reader would call it missing).
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw GameError(QStringLiteral("絵のファイル「%1」を開けません（%2）。").arg(name, file.errorString()),
+                        path);
+
+    const QByteArray head = file.peek(64);
+    QImageReader reader(&file);
+    // A damaged header may claim any size: refuse to allocate more than a
+    // generous picture could ever need instead of running out of memory.
+    reader.setAllocationLimit(int(kAllocationLimitMiB));
+    const QByteArray format = reader.format();   // asked first: a failed size() forgets it
+    // A top-down BMP reports its height as negative: the size counts either way.
+    const QSize claimed = reader.size();
+    const int claimedWidth = std::abs(claimed.width()), claimedHeight = std::abs(claimed.height());
+    if (claimedWidth > 16384 || claimedHeight > 16384)
+        throw GameError(QStringLiteral("絵のファイル「%1」の大きさが異常です（%2 × %3）。")
+                            .arg(name).arg(claimedWidth).arg(claimedHeight),
+                        path);
+    if (format == "bmp") {
+        // The BMP reader shows a file cut short as a whole picture, the
+        // missing rows made up: a damaged file must not pass for a picture.
+        const qint64 needed = bmpBytesNeeded(head);
+        if (needed > 0 && file.size() < needed)
+            throw GameError(QStringLiteral("絵のファイル「%1」が途中で切れています（%2 バイトのうち %3 バイト）。")
+                                .arg(name).arg(needed).arg(file.size()),
+                            path);
+        // A plain 24-bit file is whole now, and needs no decoding: keep it
+        // open and read it at the size it is shown.
+        const std::optional<BmpLayout> layout = plainBmpLayout(head);
+        if (layout && needed > 0
+            && qint64(layout->width) * layout->height * 4 <= kAllocationLimitMiB * 1024 * 1024) {
+            const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+            if (fd >= 0) {
+                Picture picture;
+                picture.file_ = std::make_shared<const Picture::File>(fd, *layout, nextFileKey());
+                return picture;
+            }
+        }
+    }
+    QImage pixels = reader.read();
+    if (pixels.isNull())
+        throw GameError(QStringLiteral("絵のファイル「%1」を読み込めません（%2）。")
+                            .arg(name, reader.errorString()),
+                        path);
+    return Picture(std::move(pixels));
+}
+
+// ------------------------------------------------- reading at a size
+
+namespace picture_detail {
+
+namespace {
+
+// For each pixel of a line of `to` pixels, the pixels of a line of `from`
+// that make it up and their weights.
+struct Taps {
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<int> at;   // where the pixel's weights start in `weights`
+    std::vector<float> weights;
+
+    Taps(int from, int to)
+        : first(size_t(to)), count(size_t(to)), at(size_t(to))
+    {
+        const double scale = double(from) / to;
+        for (int i = 0; i < to; ++i) {
+            at[size_t(i)] = int(weights.size());
+            if (to < from) {
+                // Shrinking: the average over the stretch of `from` that the
+                // pixel covers, partly covered pixels by their share.
+                const double a = i * scale, b = (i + 1) * scale;
+                const int j0 = int(std::floor(a));
+                const int j1 = std::min(from, int(std::ceil(b)));
+                first[size_t(i)] = j0;
+                for (int j = j0; j < j1; ++j) {
+                    const double share = (std::min(b, j + 1.0) - std::max(a, double(j))) / scale;
+                    weights.push_back(float(share));
+                }
+            } else {
+                // Growing (or the same size): linear between the two nearest
+                // pixel centres, the edge pixels held.
+                const double pos = std::clamp((i + 0.5) * scale - 0.5, 0.0, double(from - 1));
+                const int j0 = int(std::floor(pos));
+                const double f = pos - j0;
+                first[size_t(i)] = j0;
+                weights.push_back(float(1.0 - f));
+                if (f > 0 && j0 + 1 < from)
+                    weights.push_back(float(f));
+            }
+            count[size_t(i)] = int(weights.size()) - at[size_t(i)];
+        }
+    }
+};
+
+// The file's rows, top first, read a block at a time.
+class RowReader {
+public:
+    RowReader(int fd, const BmpLayout& layout)
+        : fd_(fd), l_(layout),
+          blockRows_(int(std::clamp<qint64>(qint64(256) * 1024 / layout.rowBytes, 2, layout.height))),
+          block_(size_t(blockRows_ * layout.rowBytes))
+    {
+    }
+
+    bool whole() const { return whole_; }
+
+    // Row r of the picture, counted from the top: width * 3 bytes, B G R.
+    const uchar* row(int r)
+    {
+        if (r < first_ || r >= first_ + rows_)
+            load(std::max(0, r - 1));   // a row is asked again by the next pixel at most
+        const int inBlock = l_.topDown ? r - first_ : first_ + rows_ - 1 - r;
+        return block_.data() + qint64(inBlock) * l_.rowBytes;
+    }
+
+private:
+    void load(int first)
+    {
+        first_ = first;
+        rows_ = std::min(blockRows_, l_.height - first);
+        // A bottom-up file holds the block's last row first.
+        const qint64 fileRow = l_.topDown ? first : l_.height - first - rows_;
+        const qint64 offset = l_.pixelsAt + fileRow * l_.rowBytes;
+        const qint64 wanted = qint64(rows_) * l_.rowBytes;
+        // The file's very last row may lack its padding.
+        const qint64 needed = wanted - l_.rowBytes + qint64(l_.width) * 3;
+        qint64 got = 0;
+        while (got < wanted) {
+            const ssize_t n = ::pread(fd_, block_.data() + got, size_t(wanted - got), offset + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got < needed) {
+            whole_ = false;
+            std::fill(block_.begin(), block_.end(), uchar(0));
+        }
+    }
+
+    const int fd_;
+    const BmpLayout l_;
+    const int blockRows_;
+    std::vector<uchar> block_;
+    int first_ = 0;
+    int rows_ = 0;
+    bool whole_ = true;
+};
+
+// The two halves of a row's first step, kept apart so that the compiler
+// sees they never overlap and works on many values at once.
+void setWeighted(float* __restrict sum, const uchar* __restrict src, float w, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sum[i] = w * float(src[i]);
+}
+
+void addWeighted(float* __restrict sum, const uchar* __restrict src, float w, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sum[i] += w * float(src[i]);
+}
+
+uint8_t channel(float v)
+{
+    return uint8_t(std::clamp(int(v + 0.5f), 0, 255));
+}
+
+} // namespace
+
+QImage readStretched(int fd, const BmpLayout& layout, QSize target)
+{
+    if (target.isEmpty() || layout.width <= 0 || layout.height <= 0)
+        return QImage();
+    QImage out(target, QImage::Format_RGB32);
+    if (out.isNull())
+        return QImage();
+    const Taps down(layout.height, target.height());
+    const Taps across(layout.width, target.width());
+    RowReader rows(fd, layout);
+    // Each row of the result: first the file's rows that make it up, summed
+    // by their weights over the full width, then across.
+    const size_t values = size_t(layout.width) * 3;
+    std::vector<float> sum(values);
+    for (int y = 0; y < target.height(); ++y) {
+        const size_t ay = size_t(y);
+        for (int k = 0; k < down.count[ay]; ++k) {
+            const uchar* src = rows.row(down.first[ay] + k);
+            const float w = down.weights[size_t(down.at[ay] + k)];
+            if (k == 0)
+                setWeighted(sum.data(), src, w, values);
+            else
+                addWeighted(sum.data(), src, w, values);
+        }
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < target.width(); ++x) {
+            const size_t ax = size_t(x);
+            const float* px = sum.data() + size_t(across.first[ax]) * 3;
+            const float* w = across.weights.data() + across.at[ax];
+            float b = 0, g = 0, r = 0;
+            for (int k = 0; k < across.count[ax]; ++k, px += 3) {
+                b += w[k] * px[0];
+                g += w[k] * px[1];
+                r += w[k] * px[2];
+            }
+            line[x] = qRgb(channel(r), channel(g), channel(b));
+        }
+    }
+    if (!rows.whole())
+        return QImage();
+    return out;
+}
+
+} // namespace picture_detail
+
+} // namespace platform
