@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char** argv)
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
 
     platform::QtTimerFactory timers;
     platform::QtDialogs dialogs;
-    platform::WavePlayer sound;
+    platform::WavePlayer sound(platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
     platform::SeededRandom random;
     FOM fom(Services{
         .timers = timers,
@@ -41,6 +42,10 @@ int main(int argc, char** argv)
     dialogs.setParent(&fom.window);
     platform::QuitSignals quitSignals([&fom] { fom.requestClose(); });
 
+    // The tune is decoded and the sound layer loaded once the title picture
+    // is on the screen (or after two seconds, if the window stays unseen).
+    fom.window.canvas().afterFirstPaint = [&sound] { sound.prepare(); };
+    QTimer::singleShot(2000, &app, [&sound] { sound.prepare(); });
     fom.start();
     if (fom.exitStatus())
         return *fom.exitStatus();

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
 
     platform::QtTimerFactory timers;
     platform::QtDialogs dialogs;
-    platform::WavePlayer sound;
+    platform::WavePlayer sound(platform::WavePlayer::moduleBeside(stage));
     platform::SeededRandom random;
     int status = 0;
     FOM fom(Services{

@@ -4,7 +4,7 @@
 
 #include "assets/shipped_art.h"
 #include "platform/controls.h"
-#include "platform/sound/pcm_source.h"
+#include "platform/sound/tune_data.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -217,6 +218,14 @@ void Canvas::paintEvent(QPaintEvent* e)
     QPainter p(this);
     p.setClipRegion(e->region());
     paintScene(p, size(), &e->region());
+    if (!painted_) {
+        painted_ = true;
+        // Queued: the painted frame goes to the window system first.
+        QTimer::singleShot(0, this, [this] {
+            if (afterFirstPaint)
+                afterFirstPaint();
+        });
+    }
 }
 
 void Canvas::mousePressEvent(QMouseEvent* e)

@@ -35,6 +35,9 @@ public:
 
     // A press where no label or image lies; any button.
     std::function<void(Qt::MouseButton)> onMouseDown;
+    // Once, just after the first paint has reached the screen: for work that
+    // must not hold up the first picture.
+    std::function<void()> afterFirstPaint;
 
     QSize sizeHint() const override { return {320, 320}; }
 
@@ -55,6 +58,7 @@ private:
 
     std::vector<Control*> stack_;
     Control* pressed_ = nullptr;   // the control under a left press, awaiting release
+    bool painted_ = false;
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
-// Inside the sound control: the tune decoded into memory, and the device the
-// sound sink pulls it from. Kept apart from wave_player.h so the tests can
-// drive the read position directly, without a sound server.
+// Inside the sound layer: the tune brought to the sound device's format, and
+// the device the sound sink pulls it from. Kept apart from sound_output.h so
+// the tests can drive the read position directly, without a sound server.
+
+#include "platform/sound/tune_data.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
@@ -12,30 +14,6 @@
 #include <cstdint>
 
 namespace platform::sound {
-
-// A whole tune as interleaved signed 16-bit samples.
-struct Pcm {
-    QByteArray samples;
-    int channels = 0;
-    int sampleRate = 0;
-
-    int64_t frames() const;
-    // frames / rate in milliseconds, rounded down; 0 for no sound.
-    int32_t lengthMs() const;
-};
-
-// Only the first ten minutes of a file are decoded, and never more than
-// 100 MiB of samples: a longer file plays (and reports the length of) that
-// first part only.
-inline constexpr int64_t kMaxDecodedSeconds = 600;
-inline constexpr int64_t kMaxDecodedBytes = int64_t(100) * 1024 * 1024;
-// Files with more channels than this are not played at all.
-inline constexpr int kMaxChannels = 8;
-
-// Decodes a whole file with libsndfile (any format it reads). Returns an
-// empty Pcm (no frames) when the file is missing, unreadable, not sound,
-// empty or has an unusable layout.
-Pcm decodeFile(const QString& path);
 
 // The samples of pcm in the rate, channel count and sample format of `to`:
 // channels are copied, mixed down or repeated, the rate changes by linear
@@ -76,10 +54,5 @@ private:
     std::atomic<qint64> pos_;
     std::atomic<qint64> leadIn_{0};
 };
-
-// Waits until the shared sound thread has carried out every command posted
-// to it so far, for at most timeoutMs. True when it has, or when no sound
-// thread was ever started.
-bool waitForSoundThread(int timeoutMs);
 
 } // namespace platform::sound

@@ -1,6 +1,7 @@
 #pragma once
-// The real sound control: decodes the whole wave file into memory with
-// libsndfile at "open" and feeds it to the sound device through a QAudioSink.
+// The real sound control: reads the tune's length from its header at
+// "open"; decodes it into memory and plays it through the sound layer
+// (sound_output.h) on a sound thread of its own.
 
 #include "platform/sound_control.h"
 
@@ -10,15 +11,31 @@ namespace platform {
 
 class WavePlayer final : public SoundControl {
 public:
-    WavePlayer();
+    // soundModule: the sound layer's file (moduleBeside() for the game's).
+    explicit WavePlayer(const QString& soundModule);
     ~WavePlayer() override;
     void setFileName(const QString& path) override;
     void command(const QString& word) override;
     int32_t length() const override;
 
+    // Decodes the open tune and loads the sound layer now, on the sound
+    // thread, rather than at the first "play". The game calls it once its
+    // first picture is on the screen; it never waits.
+    void prepare();
+
+    // The sound layer as it ships, beside the program.
+    static QString moduleBeside(const QString& programDir);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+namespace sound {
+// Waits until the shared sound thread has carried out every command posted
+// to it so far, for at most timeoutMs. True when it has, or when no sound
+// thread was ever started.
+bool waitForSoundThread(int timeoutMs);
+} // namespace sound
 
 } // namespace platform

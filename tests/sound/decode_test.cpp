@@ -2,7 +2,7 @@
 // whatever the file holds, and a file that is no sound leaves the player
 // silent with length 0.
 
-#include "platform/sound/pcm_source.h"
+#include "platform/sound/tune_data.h"
 #include "platform/sound/wave_player.h"
 #include "wave_files.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 int32_t lengthAfterOpen(const QString& path)
 {
-    WavePlayer player;
+    WavePlayer player(QStringLiteral(HW_SOUND_MODULE));
     player.setFileName(path);
     player.command(QStringLiteral("open"));
     return player.length();

@@ -2,7 +2,7 @@
 // command in every state stays harmless, the length follows what is open,
 // and the sound thread keeps answering.
 
-#include "platform/sound/pcm_source.h"
+#include "platform/sound/tune_data.h"
 #include "platform/sound/wave_player.h"
 #include "wave_files.h"
 
@@ -73,7 +73,7 @@ TEST_F(WavePlayerTest, EveryCommandInEveryState)
     };
     for (const Sequence& c : cases) {
         SCOPED_TRACE(c.name);
-        WavePlayer player;
+        WavePlayer player(QStringLiteral(HW_SOUND_MODULE));
         player.setFileName(tune_);
         run(player, c.words);
         EXPECT_EQ(player.length(), c.lengthMs);
@@ -84,7 +84,7 @@ TEST_F(WavePlayerTest, EveryCommandInEveryState)
 // The length always belongs to the file of the latest "open".
 TEST_F(WavePlayerTest, LengthFollowsTheLatestOpen)
 {
-    WavePlayer player;
+    WavePlayer player(QStringLiteral(HW_SOUND_MODULE));
     EXPECT_EQ(player.length(), 0);
     player.setFileName(tune_);
     EXPECT_EQ(player.length(), 0); // naming a file does not open it
@@ -108,7 +108,7 @@ TEST_F(WavePlayerTest, PlayersComeAndGoWhilePlaying)
 {
     std::vector<std::unique_ptr<WavePlayer>> players;
     for (int i = 0; i < 8; ++i) {
-        auto player = std::make_unique<WavePlayer>();
+        auto player = std::make_unique<WavePlayer>(QStringLiteral(HW_SOUND_MODULE));
         player->setFileName(tune_);
         run(*player, {"open", "play"});
         EXPECT_EQ(player->length(), 500);

@@ -8,7 +8,7 @@
 // --make-tone writes a 440 Hz tone (16-bit stereo 44.1 kHz) to FILE first;
 // --play-ms closes after MS instead of after N rounds of the tune.
 
-#include "platform/sound/pcm_source.h"
+#include "platform/sound/tune_data.h"
 #include "platform/sound/wave_player.h"
 #include "wave_files.h"
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         }
     }
 
-    platform::WavePlayer player;
+    platform::WavePlayer player(QStringLiteral(HW_SOUND_MODULE));
     player.setFileName(file);
     const double openMs = timed([&] { player.command(QStringLiteral("open")); });
     const int32_t length = player.length();
