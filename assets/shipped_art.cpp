@@ -10,8 +10,11 @@ QImage shippedWingPicture(int frame)
 
 QIcon shippedWindowIcon()
 {
+    // The title bar and the task switcher: the desktop's menus take the
+    // larger sizes from the icon theme. Every size here is decoded when the
+    // window is shown.
     QIcon icon;
-    for (int size : {32, 64, 256})
+    for (int size : {32, 64})
         icon.addFile(QStringLiteral(":/art/%1/hoshiwatari.png").arg(size), QSize(size, size));
     return icon;
 }

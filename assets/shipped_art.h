@@ -9,7 +9,7 @@ namespace art {
 
 // The same pixels as wingPicture(frame), 100 x 100 in two colours.
 QImage shippedWingPicture(int frame);
-// The window's icon: 32 x 32 in 256 colours, with 64 and 256 for the desktop.
+// The window's icon: 32 x 32 in 256 colours, and 64 x 64.
 QIcon shippedWindowIcon();
 
 } // namespace art

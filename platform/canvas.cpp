@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,42 @@ void Canvas::repaintArea(const QRectF& before, const QRectF& after)
     update(area.adjusted(-2, -2, 2, 2));
 }
 
+bool Canvas::stretch(const Image& img, const QRect& r, double dpr) const
+{
+    if (img.picture_.isNull() || r.width() <= 0 || r.height() <= 0)
+        return false;
+    const QSize target(int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr)));
+    // Stretching a large picture is the costliest step of a paint: keep
+    // the stretched copy until the picture or its size changes.
+    const qint64 key = img.picture_.cacheKey();
+    if (img.scaled_.size() == target && img.scaledKey_ == key)
+        return true;
+    QImage scaled = img.picture_.scaled(target);
+    // A file gone bad since it was loaded: the last copy, stretched.
+    if (scaled.isNull() && !img.scaled_.isNull())
+        scaled = img.scaled_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        return false;
+    img.scaled_ = std::move(scaled);
+    img.scaled_.setDevicePixelRatio(dpr);
+    img.scaledKey_ = key;
+    return true;
+}
+
+void Canvas::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // The window system's paint follows a resize some milliseconds later
+    // (the first one, once the window manager has framed the window): the
+    // pictures are stretched to the new size meanwhile, not in the paint.
+    if (!isVisible())
+        return;
+    const double dpr = devicePixelRatioF();
+    for (const Control* c : stack_)
+        if (c->kind() == Control::Kind::Image && c->visible())
+            stretch(static_cast<const Image&>(*c), toDevice(c->box(), size()), dpr);
+}
+
 void Canvas::paintControl(QPainter& p, const Control& c, QSize size, const QRegion* dirty) const
 {
     const QRect r = toDevice(c.box(), size);
@@ -132,25 +169,9 @@ void Canvas::paintControl(QPainter& p, const Control& c, QSize size, const QRegi
     switch (c.kind()) {
     case Control::Kind::Image: {
         const auto& img = static_cast<const Image&>(c);
-        if (img.picture_.isNull() || r.width() <= 0 || r.height() <= 0)
-            return;
         const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        const QSize target(int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr)));
-        // Stretching a large picture is the costliest step of a paint: keep
-        // the stretched copy until the picture or its size changes.
-        const qint64 key = img.picture_.cacheKey();
-        if (img.scaled_.size() != target || img.scaledKey_ != key) {
-            QImage scaled = img.picture_.scaled(target);
-            // A file gone bad since it was loaded: the last copy, stretched.
-            if (scaled.isNull() && !img.scaled_.isNull())
-                scaled = img.scaled_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (scaled.isNull())
-                return;
-            img.scaled_ = std::move(scaled);
-            img.scaled_.setDevicePixelRatio(dpr);
-            img.scaledKey_ = key;
-        }
-        p.drawImage(r.topLeft(), img.scaled_);
+        if (stretch(img, r, dpr))
+            p.drawImage(r.topLeft(), img.scaled_);
         return;
     }
     case Control::Kind::Label: {

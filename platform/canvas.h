@@ -46,6 +46,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -55,6 +56,9 @@ private:
     QPointF toLogical(QPointF device) const;
     QRect toDevice(const QRectF& logical, QSize size) const;
     void paintControl(QPainter& p, const Control& c, QSize size, const QRegion* dirty) const;
+    // Makes the image's stretched copy for device rectangle r; false when
+    // there is nothing to draw.
+    bool stretch(const Image& img, const QRect& r, double dpr) const;
 
     std::vector<Control*> stack_;
     Control* pressed_ = nullptr;   // the control under a left press, awaiting release

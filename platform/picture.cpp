@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -333,9 +334,27 @@ void addWeighted(float* __restrict sum, const uchar* __restrict src, float w, si
         sum[i] += w * float(src[i]);
 }
 
-uint8_t channel(float v)
+// Four floats at once: a pixel's B, G, R and its neighbour's B, unused.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int Ints4 __attribute__((vector_size(16)));
+
+Floats4 load4(const float* at)
 {
-    return uint8_t(std::clamp(int(v + 0.5f), 0, 255));
+    Floats4 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// One pixel of the result from its taps over a row of sums. The weights of
+// a pixel are shares that add up to one, so each channel lies in 0 .. 255
+// but for rounding errors far below a half.
+QRgb acrossPixel(const float* px, const float* w, int count)
+{
+    Floats4 v = load4(px) * w[0];
+    for (int k = 1; k < count; ++k)
+        v += load4(px + 3 * k) * w[k];
+    const Ints4 c = __builtin_convertvector(v + 0.5f, Ints4);
+    return 0xff000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[0]);
 }
 
 } // namespace
@@ -353,7 +372,7 @@ QImage readStretched(int fd, const BmpLayout& layout, QSize target)
     // Each row of the result: first the file's rows that make it up, summed
     // by their weights over the full width, then across.
     const size_t values = size_t(layout.width) * 3;
-    std::vector<float> sum(values);
+    std::vector<float> sum(values + 1);   // the last pixel is read four floats wide
     for (int y = 0; y < target.height(); ++y) {
         const size_t ay = size_t(y);
         for (int k = 0; k < down.count[ay]; ++k) {
@@ -367,15 +386,8 @@ QImage readStretched(int fd, const BmpLayout& layout, QSize target)
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < target.width(); ++x) {
             const size_t ax = size_t(x);
-            const float* px = sum.data() + size_t(across.first[ax]) * 3;
-            const float* w = across.weights.data() + across.at[ax];
-            float b = 0, g = 0, r = 0;
-            for (int k = 0; k < across.count[ax]; ++k, px += 3) {
-                b += w[k] * px[0];
-                g += w[k] * px[1];
-                r += w[k] * px[2];
-            }
-            line[x] = qRgb(channel(r), channel(g), channel(b));
+            line[x] = acrossPixel(sum.data() + size_t(across.first[ax]) * 3, across.weights.data() + across.at[ax],
+                                  across.count[ax]);
         }
     }
     if (!rows.whole())

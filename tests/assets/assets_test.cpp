@@ -343,7 +343,7 @@ TEST(ShippedArt, IsWhatTheDrawingCodeDraws)
     EXPECT_EQ(small.convertToFormat(QImage::Format_ARGB32), art::iconImage(32).convertToFormat(QImage::Format_ARGB32));
     const QIcon icon = art::shippedWindowIcon();
     EXPECT_EQ(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
 }
 
 // ---------------------------------------------------------------------------
