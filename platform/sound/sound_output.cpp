@@ -1,6 +1,7 @@
-// The sound layer, built as the module "hoshiwatari-sound.so": one sink
-// per tune on the sound thread, fed from memory. The sink is made at the
-// first "play", so nothing here talks to the sound server before then.
+// The sound layer, built as the module "hoshiwatari-sound.so": the decoder
+// (tune_data.cpp) and one sink per tune on the sound thread, fed from
+// memory. The sink is made at the first "play", so nothing here talks to
+// the sound server before then.
 
 #include "platform/sound/pcm_source.h"
 #include "platform/sound/sound_output.h"
@@ -317,8 +318,23 @@ private:
 
 } // namespace platform::sound
 
+namespace {
+
+class Layer final : public platform::sound::SoundLayer {
+public:
+    platform::sound::OpenedTune open(const QString& path) override { return platform::sound::openTune(path); }
+    platform::sound::Pcm decode(const QString& path) override { return platform::sound::decodeFile(path); }
+    std::unique_ptr<platform::sound::Output> makeOutput() override
+    {
+        return std::make_unique<platform::sound::Worker>();
+    }
+};
+
+} // namespace
+
 // The module's one entry point, looked up by name.
-extern "C" Q_DECL_EXPORT platform::sound::Output* hoshiwatari_make_sound_output()
+extern "C" Q_DECL_EXPORT platform::sound::SoundLayer* hoshiwatari_sound_layer()
 {
-    return new platform::sound::Worker;
+    static Layer layer;
+    return &layer;
 }

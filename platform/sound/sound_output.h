@@ -1,9 +1,9 @@
 #pragma once
-// The sound layer: what plays the decoded tune through Qt Multimedia. It is
-// a module of its own beside the program ("hoshiwatari-sound.so"), loaded on
-// the sound thread once the title is on the screen: linking Qt Multimedia
-// and the sound server's libraries into the program would make every start
-// wait for them.
+// The sound layer: what decodes the tune (libsndfile) and plays it through
+// Qt Multimedia. It is a module of its own beside the program
+// ("hoshiwatari-sound.so"), loaded on the sound thread once the title is on
+// the screen: linking these and the sound server's libraries into the
+// program would make every start wait for them.
 
 #include "platform/sound/tune_data.h"
 
@@ -26,12 +26,25 @@ public:
     virtual void close() = 0;
 };
 
-// The function the module exports under kMakeOutputSymbol.
-using MakeOutput = Output* (*)();
-inline constexpr char kMakeOutputSymbol[] = "hoshiwatari_make_sound_output";
+// What the module offers: the decoder (libsndfile) and the output.
+class SoundLayer {
+public:
+    virtual ~SoundLayer() = default;
+    // openTune() and decodeFile() of tune_data.h; any thread.
+    virtual OpenedTune open(const QString& path) = 0;
+    virtual Pcm decode(const QString& path) = 0;
+    // A new output, to be used on the calling thread only.
+    virtual std::unique_ptr<Output> makeOutput() = 0;
+};
 
-// Loads the module at `path` and makes its output; null (and one warning)
-// when the module is missing or broken: the game then plays silently.
-std::unique_ptr<Output> loadOutput(const QString& path);
+// The function the module exports under kSoundLayerSymbol: the module's one
+// layer, which lives as long as the process.
+using GetSoundLayer = SoundLayer* (*)();
+inline constexpr char kSoundLayerSymbol[] = "hoshiwatari_sound_layer";
+
+// The layer of the module at `path`, loaded at the first call from any
+// thread; null (after one warning) when the module is missing or broken:
+// the game then plays silently.
+SoundLayer* soundLayer(const QString& path);
 
 } // namespace platform::sound

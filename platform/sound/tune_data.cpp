@@ -1,4 +1,4 @@
-// Reading the tune with libsndfile: the header at "open", the samples later.
+// Reading the tune with libsndfile, inside the sound layer.
 
 #include "platform/sound/tune_data.h"
 
@@ -38,10 +38,9 @@ SNDFILE* openSound(const QString& path, SF_INFO& info)
     return file;
 }
 
-int64_t maxFramesOf(const SF_INFO& info)
+int64_t maxFramesIn(const SF_INFO& info)
 {
-    const int64_t frameBytes = int64_t(info.channels) * int64_t(sizeof(int16_t));
-    return std::min(kMaxDecodedSeconds * int64_t(info.samplerate), kMaxDecodedBytes / frameBytes);
+    return maxFramesOf(info.channels, info.samplerate);
 }
 
 } // namespace
@@ -54,7 +53,7 @@ Pcm decodeFile(const QString& path)
     if (!file)
         return pcm;
     const int64_t frameBytes = int64_t(info.channels) * int64_t(sizeof(int16_t));
-    const int64_t maxFrames = maxFramesOf(info);
+    const int64_t maxFrames = maxFramesIn(info);
 
     // Everything is read as floats in -1..1 (libsndfile's scaling of float
     // files to shorts would stretch each file to its own peak) and brought
@@ -109,9 +108,9 @@ OpenedTune openTune(const QString& path)
             tune.pcm = std::move(pcm);
         return tune;
     }
-    const int64_t frames = std::min<int64_t>(info.frames, maxFramesOf(info));
+    const int64_t frames = std::min<int64_t>(info.frames, maxFramesIn(info));
     tune.frames = frames;
-    tune.lengthMs = int32_t(std::min<int64_t>(frames * 1000 / info.samplerate, std::numeric_limits<int32_t>::max()));
+    tune.lengthMs = lengthMsOf(frames, info.samplerate);
     return tune;
 }
 

@@ -1,5 +1,6 @@
 // The tune player. "open" reads the tune's length from the file's header,
-// so it is known when it returns. The samples are decoded, and the sound
+// so it is known when it returns (a file that is not plain wave asks the
+// sound layer's decoder, loading it there and then). The samples are decoded, and the sound
 // layer is loaded, on one sound thread shared by all players, once the game
 // asks for them (prepare(), after the first paint) or at the first "play".
 // Everything that talks to the sound server happens on that thread too: the
@@ -8,6 +9,7 @@
 
 #include "platform/sound/wave_player.h"
 #include "platform/sound/sound_output.h"
+#include "platform/sound/wave_header.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,24 +19,36 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
 
 namespace platform::sound {
 
-std::unique_ptr<Output> loadOutput(const QString& path)
+SoundLayer* soundLayer(const QString& path)
 {
+    // One module per process, whoever asks first.
+    static QMutex lock;
+    static QString loadedFrom;
+    static SoundLayer* layer = nullptr;
+    static bool tried = false;
+    QMutexLocker locked(&lock);
+    if (tried)
+        return loadedFrom == path ? layer : nullptr;
+    tried = true;
+    loadedFrom = path;
     QLibrary module(path);
     // Never unloaded: Qt Multimedia does not survive being unloaded.
     module.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto make = reinterpret_cast<MakeOutput>(module.resolve(kMakeOutputSymbol));
-    if (!make) {
+    const auto get = reinterpret_cast<GetSoundLayer>(module.resolve(kSoundLayerSymbol));
+    if (!get) {
         qWarning("ホシワタリ: the sound layer cannot be loaded, the game plays silently (%s)",
                  qPrintable(module.errorString()));
         return nullptr;
     }
-    return std::unique_ptr<Output>(make());
+    layer = get();
+    return layer;
 }
 
 // ------------------------------------------------------------ sound thread
@@ -112,15 +126,17 @@ public:
     {
         if (!triedLoading_) {
             triedLoading_ = true;
-            output_ = loadOutput(modulePath_);
+            layer_ = soundLayer(modulePath_);
+            if (layer_)
+                output_ = layer_->makeOutput();
         }
-        if (fileToDecode_) {
-            auto pcm = std::make_shared<Pcm>(decodeFile(*fileToDecode_));
-            fileToDecode_.reset();
+        if (fileToDecode_ && layer_) {
+            auto pcm = std::make_shared<Pcm>(layer_->decode(*fileToDecode_));
             pcm_ = pcm->frames() > 0 ? std::move(pcm) : nullptr;
             if (output_)
                 output_->load(pcm_);
         }
+        fileToDecode_.reset();
     }
 
     // The tune of an "open": decoded already, or to be decoded at prepare().
@@ -153,6 +169,7 @@ public:
 private:
     const QString modulePath_;
     bool triedLoading_ = false;
+    SoundLayer* layer_ = nullptr;
     std::unique_ptr<Output> output_;
     std::shared_ptr<const Pcm> pcm_;
     std::optional<QString> fileToDecode_;
@@ -204,7 +221,17 @@ struct WavePlayer::Impl {
 
     void openTune()
     {
-        sound::OpenedTune tune = sound::openTune(fileName);
+        sound::OpenedTune tune;
+        if (const auto header = sound::readWaveHeader(fileName)) {
+            // Too many channels: no sound, as the decoder would find.
+            if (header->channels <= sound::kMaxChannels) {
+                tune.frames = std::min(header->frames, sound::maxFramesOf(header->channels, header->sampleRate));
+                tune.lengthMs = sound::lengthMsOf(tune.frames, header->sampleRate);
+            }
+        } else if (sound::SoundLayer* layer = sound::soundLayer(modulePath)) {
+            // Not a plain wave file: only the decoder can tell its length.
+            tune = layer->open(fileName);
+        }
         open = tune.frames > 0;
         lengthMs = tune.lengthMs;
         openedPcm = std::move(tune.pcm);
