@@ -116,6 +116,9 @@ void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
     if (c.kind() == Control::Kind::Label)
         static_cast<const Label&>(c).inkedValid_ = false;   // its text must be laid out anew
     repaintArea(oldBox, c.box());
+    // A new picture is stretched while the paint is on its way.
+    if (c.kind() == Control::Kind::Image && c.visible() && isVisible())
+        stretch(static_cast<const Image&>(c), toDevice(c.box(), size()), devicePixelRatioF());
 }
 
 void Canvas::repaintArea(const QRectF& before, const QRectF& after)

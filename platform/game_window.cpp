@@ -1,8 +1,21 @@
 #include "platform/game_window.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -49,6 +62,112 @@ void GameWindow::setOuterSize(int width, int height)
 {
     outer_ = QSize(width, height);
     fitFrame();
+    // Asked once the window has a fixed size: the window manager frames a
+    // window that cannot be resized without a resize handle.
+    askFrame();
+}
+
+namespace {
+
+// How long the window manager may take to announce its frame.
+constexpr int kFrameAnswerMs = 100;
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The atoms of several names, asked for all at once: one round trip.
+std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names)
+{
+    std::vector<xcb_intern_atom_cookie_t> asked;
+    for (const char* name : names)
+        asked.push_back(xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name));
+    std::vector<xcb_atom_t> got;
+    for (const xcb_intern_atom_cookie_t& cookie : asked) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+        got.push_back(reply ? reply->atom : XCB_ATOM_NONE);
+    }
+    return got;
+}
+
+// The 32-bit values of a window's CARDINAL or ATOM property.
+std::vector<uint32_t> values32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
+{
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr), &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+} // namespace
+
+void GameWindow::askFrame()
+{
+    // EWMH lets a window ask the window manager, before it is mapped, how
+    // wide the frame around it will be; then the window appears at its
+    // final size, instead of being corrected once it is on the screen. The
+    // answer is read in showCentred(): the start-up goes on meanwhile.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (frameAsked_ || !x11 || !x11->connection())
+        return;
+    frameAsked_ = true;
+    xcb_connection_t* c = x11->connection();
+    const auto window = xcb_window_t(winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::vector<xcb_atom_t> names = atoms(c, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"});
+    const xcb_atom_t request = names[0], supported = names[2];
+    const std::vector<uint32_t> offered = values32(c, root, supported, XCB_ATOM_ATOM);
+    if (request == XCB_ATOM_NONE || std::find(offered.begin(), offered.end(), request) == offered.end())
+        return;   // no window manager, or one that does not answer
+    extentsAtom_ = names[1];
+
+    // The window's size hints go out only when it is shown; the frame
+    // depends on them (a window of fixed size has no resize handle), so
+    // they are given now: minimum and maximum, the fixed size.
+    const double dpr = devicePixelRatioF();
+    const auto device = [dpr](int v) { return uint32_t(std::lround(v * dpr)); };
+    uint32_t sizeHints[18] = {};
+    sizeHints[0] = 16 | 32;   // PMinSize | PMaxSize
+    sizeHints[5] = sizeHints[7] = device(minimumWidth());
+    sizeHints[6] = sizeHints[8] = device(minimumHeight());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        sizeHints);
+
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = window;
+    ask.type = request;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ask));
+    xcb_flush(c);
+}
+
+void GameWindow::readAnnouncedFrame()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (extentsAtom_ == 0 || !x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    const QDeadlineTimer deadline(kFrameAnswerMs);
+    do {
+        const std::vector<uint32_t> v = values32(c, xcb_window_t(winId()), extentsAtom_, XCB_ATOM_CARDINAL);
+        if (v.size() == 4) {   // left, right, top, bottom, in device pixels
+            const double dpr = devicePixelRatioF();
+            const auto logical = [dpr](uint32_t px) { return int(std::lround(px / dpr)); };
+            announcedFrame_ = QMargins(logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3]));
+            return;
+        }
+        QThread::usleep(200);
+    } while (!deadline.hasExpired());
+}
+
+QPoint GameWindow::centredCorner() const
+{
+    const QRect screen = this->screen()->geometry();
+    return {screen.left() + (screen.width() - outer_.width()) / 2,
+            screen.top() + (screen.height() - outer_.height()) / 2};
 }
 
 void GameWindow::fitFrame()
@@ -57,32 +176,34 @@ void GameWindow::fitFrame()
         return;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                     frame.bottom() - client.bottom());
+    if (!isVisible() || margins == QMargins())
+        margins = announcedFrame_;
     const bool known = isVisible() && margins != QMargins();
-    if (known && margins == appliedFrame_ && frame.size() == outer_) {
+    if (known && margins == appliedFrame_ && frame.size() == outer_ && frame.topLeft() == centredCorner()) {
         frameWatch_.stop();
         return;
     }
     const QSize clientSize(outer_.width() - margins.left() - margins.right(),
                            outer_.height() - margins.top() - margins.bottom());
-    setFixedSize(clientSize);
+    if (size() != clientSize || minimumSize() != clientSize || maximumSize() != clientSize)
+        setFixedSize(clientSize);
     appliedFrame_ = margins;
-    if (isVisible()) {
-        const QRect screen = this->screen()->geometry();
-        move(screen.left() + (screen.width() - outer_.width()) / 2,
-             screen.top() + (screen.height() - outer_.height()) / 2);
-    }
+    if (isVisible() && frame.topLeft() != centredCorner())
+        move(centredCorner());
     if (known)
         frameWatch_.stop();
 }
 
 void GameWindow::showCentred()
 {
+    askFrame();
+    readAnnouncedFrame();
     fitFrame();
-    const QRect screen = this->screen()->geometry();
-    move(screen.left() + (screen.width() - outer_.width()) / 2,
-         screen.top() + (screen.height() - outer_.height()) / 2);
+    // Until the window is framed, Qt places its client where the frame
+    // should go: the frame the window manager announced is made room for.
+    move(centredCorner() + QPoint(announcedFrame_.left(), announcedFrame_.top()));
     show();
     frameChecks_ = 0;
     frameWatch_.start();

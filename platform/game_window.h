@@ -23,9 +23,10 @@ public:
     // A command placed directly on the menu bar: it acts at once.
     QAction* addBarCommand(const QString& caption);
 
-    // The outer size, frame, title bar and menu bar included. Until the
-    // window manager has framed the window the frame counts as nothing; the
-    // client is corrected once the frame is known.
+    // The outer size, frame, title bar and menu bar included. The window
+    // manager is asked for its frame before the window is shown; one that
+    // does not say is answered by correcting the client once the frame is
+    // known.
     void setOuterSize(int width, int height);
     QSize outerSize() const { return outer_; }
     // Shows the window centred on its screen at the outer size.
@@ -40,10 +41,17 @@ protected:
 
 private:
     void fitFrame();
+    void askFrame();
+    void readAnnouncedFrame();
+    // Where the frame's top left corner goes for the window to be centred.
+    QPoint centredCorner() const;
 
     Canvas* canvas_;
     QSize outer_;
     QMargins appliedFrame_;
+    bool frameAsked_ = false;
+    uint32_t extentsAtom_ = 0;   // the property the window manager answers in, once asked
+    QMargins announcedFrame_;    // what it said before the window was shown
     QTimer frameWatch_;
     int frameChecks_ = 0;
 };
