@@ -39,6 +39,9 @@ GameWindow::GameWindow()
         if (++frameChecks_ >= 100)
             frameWatch_.stop();
     });
+    // Asked this early so that the answer is in by the time the window is
+    // shown.
+    askFrame();
 }
 
 QMenu* GameWindow::addMenu(const QString& caption)
@@ -62,9 +65,6 @@ void GameWindow::setOuterSize(int width, int height)
 {
     outer_ = QSize(width, height);
     fitFrame();
-    // Asked once the window has a fixed size: the window manager frames a
-    // window that cannot be resized without a resize handle.
-    askFrame();
 }
 
 namespace {
@@ -124,13 +124,13 @@ void GameWindow::askFrame()
 
     // The window's size hints go out only when it is shown; the frame
     // depends on them (a window of fixed size has no resize handle), so
-    // they are given now: minimum and maximum, the fixed size.
+    // they are given now: the window is of a fixed size, whatever it is.
     const double dpr = devicePixelRatioF();
-    const auto device = [dpr](int v) { return uint32_t(std::lround(v * dpr)); };
+    const auto device = [dpr](int v) { return uint32_t(std::lround(std::max(1, v) * dpr)); };
     uint32_t sizeHints[18] = {};
     sizeHints[0] = 16 | 32;   // PMinSize | PMaxSize
-    sizeHints[5] = sizeHints[7] = device(minimumWidth());
-    sizeHints[6] = sizeHints[8] = device(minimumHeight());
+    sizeHints[5] = sizeHints[7] = device(width());
+    sizeHints[6] = sizeHints[8] = device(height());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         sizeHints);
 
