@@ -39,7 +39,7 @@ if [ $smoke -eq 1 ]; then
   paint_args=(--benchmark_min_time=0.01)
   profile_s=1
 else
-  start_runs=7; cpu_runs=5; flight_runs=5; click_runs=2; presses=20
+  start_runs=15; cpu_runs=5; flight_runs=5; click_runs=2; presses=20
   cpu_ms=10000; flight_ms=10000
   timer_args=(--start 500 --ticks 50)
   paint_args=(--benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
@@ -136,8 +136,9 @@ probe_pid=""
 probe_out=""
 wid=""
 
-# The libraries the game links for its tune (Qt Multimedia, libsndfile and
-# theirs), loaded into the idle baseline: what linking them costs by itself.
+# The libraries of the game's sound layer (Qt Multimedia, libsndfile and
+# theirs), loaded into the idle baseline: what the game would pay for them
+# at start-up if it did not load that layer after its first paint.
 sound_libs="LD_PRELOAD=libQt6Multimedia.so.6 libsndfile.so.1"
 
 # start KIND EXPECT: starts the game ("game") or the baseline ("idle",
@@ -518,11 +519,11 @@ echo "first paint of a new story page (stretching the picture again): ${paint_pa
 
 echo
 echo "Where the time goes"
-echo "- the idle baseline with the game's sound libraries loaded ($sound_libs):" \
+echo "- the idle baseline with the sound layer's libraries loaded ($sound_libs), which the game loads after its first paint:" \
   "first paint $(stats start_idle+libs), peak memory $(stats rss_idle+libs) MB"
 echo "- start-up steps the baseline does not take (offscreen, ms each): wing pictures $(step_ms WingPictures)," \
   "window icon $(step_ms WindowIcon), title picture load $(step_ms LoadTitlePicture)," \
-  "its stretch $(step_ms StretchTitlePicture), tune decode $(step_ms DecodeTune)"
+  "its stretch $(step_ms StretchTitlePicture); after the first paint, on the sound thread: tune decode $(step_ms DecodeTune)"
 echo "- four star discs (on a fractional box / on whole pixels): $(paint_us StarDiscs 0 %.1f) / $(paint_us StarDiscs 1 %.1f) µs;" \
   "the hero stretched anew: $(paint_us HeroStretch) µs; a star tick's paint at 382 x 345:" \
   "$(paint_us StarTickPaint 1) µs (whole frame $(paint_us StarTickPaint 0) µs)"

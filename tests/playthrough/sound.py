@@ -1,10 +1,11 @@
 """The tune on a real sound device: a private PulseAudio server with a null
 sink, recorded at its monitor. The game keeps silent for one tune length
 after start-up, then plays the tune and starts it again when it ends. With
-no sound server at all the game plays silently and closes normally.
+no sound server at all, or without its sound layer, the game plays silently
+and closes normally.
 
-Cases: tune (skipped, exit 77, only when the sound server cannot start) and
-no-server."""
+Cases: tune (skipped, exit 77, only when the sound server cannot start),
+no-server and no-sound-layer."""
 
 import array
 import os
@@ -163,10 +164,10 @@ def tune_case(run):
     check_tone(samples, onset_s + TUNE_S + 0.3, onset_s + 2 * TUNE_S - 0.2, "the second play")
 
 
-def no_server_case(run):
-    folder = run.copy_stage("no-server")
-    make_tune(os.path.join(folder, "o.wav"))
-    game = h.Game(run, folder, {"PULSE_SERVER": "unix:/nonexistent"})
+def plays_silently(run, folder, env, what):
+    """The story goes on, and the game outlives the moment the tune would
+    start and closes normally."""
+    game = h.Game(run, folder, env)
     game.wait_window()
     game.find_canvas()
     h.expect_picture(run, game, "stt.bmp")
@@ -174,14 +175,33 @@ def no_server_case(run):
     h.expect_picture(run, game, "open0.bmp")
     # Past the moment the tune would start.
     time.sleep(TUNE_S + 1.5)
-    h.check(game.proc.poll() is None, f"the game ended ({game.proc.returncode}) without a sound server")
+    h.check(game.proc.poll() is None, f"the game ended ({game.proc.returncode}) {what}")
     h.expect_picture(run, game, "open0.bmp", timeout=1, label="open0-later")
     game.close()
-    h.check(game.wait_exit() == 0, "closing without a sound server did not exit with 0")
+    h.check(game.wait_exit() == 0, f"closing {what} did not exit with 0")
+    return game
+
+
+def no_server_case(run):
+    folder = run.copy_stage("no-server")
+    make_tune(os.path.join(folder, "o.wav"))
+    plays_silently(run, folder, {"PULSE_SERVER": "unix:/nonexistent"}, "without a sound server")
+
+
+def no_sound_layer_case(run):
+    """The sound layer missing from the program's folder: a broken install
+    plays silently and says why on its error output."""
+    folder = run.copy_stage("no-sound-layer")
+    make_tune(os.path.join(folder, "o.wav"))
+    os.remove(os.path.join(folder, "hoshiwatari-sound.so"))
+    game = plays_silently(run, folder, {"PULSE_SERVER": "unix:/nonexistent"}, "without its sound layer")
+    with open(game.log_path, "rb") as f:
+        said = f.read().decode(errors="replace")
+    h.check("the sound layer cannot be loaded" in said, f"no word of the missing sound layer: {said[-500:]}")
 
 
 def scenario(run, args):
-    cases = {"tune": tune_case, "no-server": no_server_case}
+    cases = {"tune": tune_case, "no-server": no_server_case, "no-sound-layer": no_sound_layer_case}
     h.check(args.case in cases, f"--case must be one of {sorted(cases)}")
     cases[args.case](run)
 
