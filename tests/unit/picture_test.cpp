@@ -115,27 +115,26 @@ private:
     QTemporaryDir dir_;
 };
 
-int largestDifference(const QImage& a, const QImage& b)
-{
+// How far two images of one size lie apart, channel by channel: the
+// largest difference and the mean one.
+struct Difference {
     int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q))});
-        }
-    return most;
-}
+    double mean = 0;
+};
 
-double meanDifference(const QImage& a, const QImage& b)
+Difference difference(const QImage& a, const QImage& b)
 {
-    double sum = 0;
+    Difference d;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            for (int c : {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) {
+                d.most = std::max(d.most, c);
+                d.mean += c;
+            }
         }
-    return sum / (3.0 * a.width() * a.height());
+    d.mean /= 3.0 * a.width() * a.height();
+    return d;
 }
 
 } // namespace
@@ -193,8 +192,9 @@ TEST(PlainBmp, StretchesLikeQtsSmoothScaling)
         ASSERT_EQ(ours.size(), c.to);
         EXPECT_EQ(ours.format(), QImage::Format_RGB32);
         const QImage qts = page.scaled(c.to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        EXPECT_LE(largestDifference(ours, qts), 4);
-        EXPECT_LE(meanDifference(ours, qts), 0.75);
+        const Difference apart = difference(ours, qts);
+        EXPECT_LE(apart.most, 4);
+        EXPECT_LE(apart.mean, 0.75);
     }
 }
 
@@ -259,7 +259,7 @@ TEST(PlainBmp, AFileCutShortLaterKeepsItsLastLook)
     ASSERT_TRUE(QFile::resize(path, 600));
     EXPECT_TRUE(page.picture().scaled(QSize(50, 40)).isNull());
     const QImage after = paint(QSize(50, 40));
-    EXPECT_LE(meanDifference(after, before.scaled(50, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), 3.0);
+    EXPECT_LE(difference(after, before.scaled(50, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)).mean, 3.0);
 }
 
 // The loader hands back a decoded picture for everything else it reads.
