@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -334,6 +337,14 @@ void addWeighted(float* __restrict sum, const uchar* __restrict src, float w, si
         sum[i] += w * float(src[i]);
 }
 
+// The first two rows at once: the sums are written once instead of twice.
+void setWeighted2(float* __restrict sum, const uchar* __restrict a, float wa, const uchar* __restrict b, float wb,
+                  size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sum[i] = wa * float(a[i]) + wb * float(b[i]);
+}
+
 // Four floats at once: a pixel's B, G, R and its neighbour's B, unused.
 typedef float Floats4 __attribute__((vector_size(16)));
 typedef int Ints4 __attribute__((vector_size(16)));
@@ -354,7 +365,15 @@ QRgb acrossPixel(const float* px, const float* w, int count)
     for (int k = 1; k < count; ++k)
         v += load4(px + 3 * k) * w[k];
     const Ints4 c = __builtin_convertvector(v + 0.5f, Ints4);
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // B, G, R in memory are the pixel's low three bytes: packed in two steps.
+    __m128i packed;
+    std::memcpy(&packed, &c, sizeof packed);
+    packed = _mm_packus_epi16(_mm_packs_epi32(packed, packed), packed);
+    return 0xff000000u | uint32_t(_mm_cvtsi128_si32(packed));
+#else
     return 0xff000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[0]);
+#endif
 }
 
 } // namespace
@@ -375,14 +394,22 @@ QImage readStretched(int fd, const BmpLayout& layout, QSize target)
     std::vector<float> sum(values + 1);   // the last pixel is read four floats wide
     for (int y = 0; y < target.height(); ++y) {
         const size_t ay = size_t(y);
-        for (int k = 0; k < down.count[ay]; ++k) {
-            const uchar* src = rows.row(down.first[ay] + k);
-            const float w = down.weights[size_t(down.at[ay] + k)];
-            if (k == 0)
-                setWeighted(sum.data(), src, w, values);
-            else
-                addWeighted(sum.data(), src, w, values);
+        const int first = down.first[ay], count = down.count[ay];
+        const float* w = down.weights.data() + down.at[ay];
+        int k = 0;
+        if (count >= 2) {
+            // The later row first: fetching it may move the block, which
+            // then still holds the earlier one.
+            const uchar* second = rows.row(first + 1);
+            const uchar* top = rows.row(first);
+            setWeighted2(sum.data(), top, w[0], second, w[1], values);
+            k = 2;
+        } else {
+            setWeighted(sum.data(), rows.row(first), w[0], values);
+            k = 1;
         }
+        for (; k < count; ++k)
+            addWeighted(sum.data(), rows.row(first + k), w[k], values);
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < target.width(); ++x) {
             const size_t ax = size_t(x);
