@@ -123,13 +123,9 @@ void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
 
 void Canvas::repaintArea(const QRectF& before, const QRectF& after)
 {
-    // Only what the control covered before and covers now needs painting,
-    // and all that changes before the next paint as one rectangle: four
-    // stars in four corners cost less as one flush to the window system
-    // than as eight.
+    // Only what the control covered before and covers now needs painting.
     const QRect area = toDevice(before, size()).united(toDevice(after, size()));
-    pendingArea_ |= area.adjusted(-2, -2, 2, 2);
-    update(pendingArea_);
+    update(area.adjusted(-2, -2, 2, 2));
 }
 
 bool Canvas::stretch(const Image& img, const QRect& r, double dpr) const
@@ -243,7 +239,6 @@ QImage Canvas::render(QSize size) const
 
 void Canvas::paintEvent(QPaintEvent* e)
 {
-    pendingArea_ = QRect();
     QPainter p(this);
     p.setClipRegion(e->region());
     paintScene(p, size(), &e->region());

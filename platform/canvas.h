@@ -63,7 +63,6 @@ private:
     std::vector<Control*> stack_;
     Control* pressed_ = nullptr;   // the control under a left press, awaiting release
     bool painted_ = false;
-    QRect pendingArea_;   // what changed since the last paint
 };
 
 } // namespace platform

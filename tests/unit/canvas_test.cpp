@@ -4,7 +4,6 @@
 #include "media/star_palette.h"
 #include "platform/canvas.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -265,47 +264,4 @@ TEST(CanvasPaint, APartialRepaintDrawsTheLabelWhereverItTouchesTheText)
     // A new, longer text is drawn in full, not only where the old one lay.
     label.setText(QStringLiteral("12345678901234567890"));
     EXPECT_GT(litIn(QRect(100, 0, 100, 40), QRect(100, 0, 100, 40)), 10);
-}
-
-// What changes between two paints is painted as one rectangle around all
-// of it (one flush to the window system), and nothing beyond it.
-TEST(CanvasPaint, ChangesBeforeAPaintArePaintedAsOneRectangle)
-{
-    struct PaintRegions : QObject {
-        std::vector<QRegion> seen;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                seen.push_back(static_cast<QPaintEvent*>(e)->region());
-            return false;
-        }
-    } regions;
-    Canvas canvas;
-    canvas.resize(200, 200);
-    Shape a, b;
-    a.move(0, 0, 10, 10);
-    b.move(80, 80, 10, 10);
-    canvas.add(a);
-    canvas.add(b);
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    QTest::qWait(50);
-    canvas.installEventFilter(&regions);
-
-    a.move(5, 0, 10, 10);
-    b.move(85, 80, 10, 10);
-    QTRY_VERIFY(!regions.seen.empty());
-    ASSERT_EQ(regions.seen.size(), 1u);
-    const QRegion painted = regions.seen.front();
-    EXPECT_EQ(painted.rectCount(), 1);
-    // Both stars' old and new boxes (0..30 and 160..190 at 2 px a unit), not the whole canvas.
-    EXPECT_TRUE(painted.contains(QRect(0, 0, 30, 20)));
-    EXPECT_TRUE(painted.contains(QRect(160, 160, 30, 20)));
-
-    // The next frame starts afresh: one small change, one small rectangle.
-    regions.seen.clear();
-    a.move(0, 0, 10, 10);
-    QTRY_VERIFY(!regions.seen.empty());
-    EXPECT_LE(regions.seen.front().boundingRect().width(), 40);
-    EXPECT_LE(regions.seen.front().boundingRect().height(), 30);
 }
