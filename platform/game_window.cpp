@@ -109,9 +109,8 @@ void GameWindow::askFrame()
     // final size, instead of being corrected once it is on the screen. The
     // answer is read in showCentred(): the start-up goes on meanwhile.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (frameAsked_ || !x11 || !x11->connection())
+    if (!x11 || !x11->connection())
         return;
-    frameAsked_ = true;
     xcb_connection_t* c = x11->connection();
     const auto window = xcb_window_t(winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -198,7 +197,6 @@ void GameWindow::fitFrame()
 
 void GameWindow::showCentred()
 {
-    askFrame();
     readAnnouncedFrame();
     fitFrame();
     // Until the window is framed, Qt places its client where the frame

@@ -49,7 +49,6 @@ private:
     Canvas* canvas_;
     QSize outer_;
     QMargins appliedFrame_;
-    bool frameAsked_ = false;
     uint32_t extentsAtom_ = 0;   // the property the window manager answers in, once asked
     QMargins announcedFrame_;    // what it said before the window was shown
     QTimer frameWatch_;
