@@ -67,9 +67,8 @@ void BM_StarTickPaint(benchmark::State& state)
     for (auto _ : state) {
         QPainter p(&target);
         if (state.range(0) == 1) {
-            // As the paint event does: clipped, and told what needs painting.
-            p.setClipRegion(dirty);
-            frame.canvas.paintScene(p, size, &dirty);
+            // As the paint event does: only the stars' boxes.
+            frame.canvas.paintArea(p, size, dirty);
         } else {
             frame.canvas.paintScene(p, size);
         }

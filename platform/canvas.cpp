@@ -164,7 +164,7 @@ void Canvas::resizeEvent(QResizeEvent* e)
             stretch(static_cast<const Image&>(*c), toDevice(c->box(), size()), dpr);
 }
 
-void Canvas::paintControl(QPainter& p, const Control& c, QSize size, const QRegion* dirty) const
+void Canvas::paintControl(QPainter& p, const Control& c, QSize size, const QRect* dirty) const
 {
     const QRect r = toDevice(c.box(), size);
     if (dirty && !dirty->intersects(r))
@@ -221,12 +221,22 @@ void Canvas::paintControl(QPainter& p, const Control& c, QSize size, const QRegi
     }
 }
 
-void Canvas::paintScene(QPainter& p, QSize size, const QRegion* dirty) const
+void Canvas::paintScene(QPainter& p, QSize size, const QRect* dirty) const
 {
     p.fillRect(QRect(QPoint(0, 0), size), Qt::black);
     for (const Control* c : stack_)
         if (c->visible())
             paintControl(p, *c, size, dirty);
+}
+
+void Canvas::paintArea(QPainter& p, QSize size, const QRegion& area) const
+{
+    // Qt fills a disc through a clip of several rectangles span by span
+    // against each of them, several times slower than through one.
+    for (const QRect& part : area) {
+        p.setClipRect(part);
+        paintScene(p, size, &part);
+    }
 }
 
 QImage Canvas::render(QSize size) const
@@ -240,8 +250,7 @@ QImage Canvas::render(QSize size) const
 void Canvas::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    p.setClipRegion(e->region());
-    paintScene(p, size(), &e->region());
+    paintArea(p, size(), e->region());
     if (!painted_) {
         painted_ = true;
         // Queued: the painted frame goes to the window system first.

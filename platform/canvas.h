@@ -28,8 +28,11 @@ public:
     Control* controlAt(QPointF logical) const;
 
     // Paints every control into a painter covering `size` device pixels;
-    // with `dirty`, only what lies in that region.
-    void paintScene(QPainter& p, QSize size, const QRegion* dirty = nullptr) const;
+    // with `dirty`, only what lies in that rectangle.
+    void paintScene(QPainter& p, QSize size, const QRect* dirty = nullptr) const;
+    // Paints what lies in `area`, as the paint event does: one rectangle of
+    // it at a time, each clipped to itself.
+    void paintArea(QPainter& p, QSize size, const QRegion& area) const;
     // Renders the scene into an image of the given size (tests, benchmarks).
     QImage render(QSize size) const;
 
@@ -55,7 +58,7 @@ private:
     void repaintArea(const QRectF& before, const QRectF& after);
     QPointF toLogical(QPointF device) const;
     QRect toDevice(const QRectF& logical, QSize size) const;
-    void paintControl(QPainter& p, const Control& c, QSize size, const QRegion* dirty) const;
+    void paintControl(QPainter& p, const Control& c, QSize size, const QRect* dirty) const;
     // Makes the image's stretched copy for device rectangle r; false when
     // there is nothing to draw.
     bool stretch(const Image& img, const QRect& r, double dpr) const;

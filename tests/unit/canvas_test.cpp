@@ -247,9 +247,7 @@ TEST(CanvasPaint, APartialRepaintDrawsTheLabelWhereverItTouchesTheText)
         QImage out(size, QImage::Format_RGB32);
         out.fill(Qt::black);
         QPainter p(&out);
-        const QRegion region(dirty);
-        p.setClipRegion(region);
-        canvas.paintScene(p, size, &region);
+        canvas.paintArea(p, size, QRegion(dirty));
         p.end();
         int lit = 0;
         for (int y = look.top(); y <= look.bottom(); ++y)
@@ -264,4 +262,67 @@ TEST(CanvasPaint, APartialRepaintDrawsTheLabelWhereverItTouchesTheText)
     // A new, longer text is drawn in full, not only where the old one lay.
     label.setText(QStringLiteral("12345678901234567890"));
     EXPECT_GT(litIn(QRect(100, 0, 100, 40), QRect(100, 0, 100, 40)), 10);
+}
+
+TEST(CanvasPaint, AnAreaOfSeveralRectanglesLooksAsTheWholeFrameThere)
+{
+    // A star tick repaints a few boxes at once, which the window system
+    // hands over as one area of banded rectangles; the paint takes them one
+    // by one. Every pixel inside must come out as in a whole frame, the
+    // star's raster mix over the picture included, and nothing outside.
+    Canvas canvas;
+    Image back;
+    QImage stripes(QSize(8, 8), QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            stripes.setPixelColor(x, y, QColor(x * 30, y * 30, 200));
+    back.setPicture(stripes);
+    back.move(0, 0, 100, 100);
+    Shape star;
+    star.setFillColor(QColor(0, 128, 128));
+    star.move(20, 20, 40, 40);
+    star.show();
+    Label label;
+    label.move(0, 0, 100, 100);
+    label.setTextColor(Qt::white);
+    label.setFontPointSize(13);
+    label.setAlignment(Label::Align::Left);
+    label.setText(QStringLiteral("8888"));
+    canvas.add(back);
+    canvas.add(star);
+    canvas.add(label);
+    const QSize size(200, 200);
+    const QImage whole = canvas.render(size);
+
+    // Overlapping boxes: the disc and the text each span several bands.
+    QRegion area(QRect(0, 0, 30, 20));
+    area += QRect(30, 30, 60, 60);
+    area += QRect(60, 50, 70, 70);
+    area += QRect(10, 100, 20, 15);
+    ASSERT_GT(area.rectCount(), 3);
+    const QColor untouched(1, 2, 3);
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(untouched);
+    QPainter p(&out);
+    canvas.paintArea(p, size, area);
+    p.end();
+
+    int inside = 0, differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            if (area.contains(QPoint(x, y))) {
+                ++inside;
+                differing += out.pixel(x, y) != whole.pixel(x, y);
+            } else {
+                ASSERT_EQ(out.pixelColor(x, y), untouched) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(differing, 0) << "of " << inside << " pixels inside";
+    // The disc does reach into the area, in two of its rectangles.
+    star.hide();
+    const QImage withoutStar = canvas.render(size);
+    for (const QPoint pt : {QPoint(70, 45), QPoint(110, 100)}) {
+        ASSERT_TRUE(area.contains(pt));
+        EXPECT_NE(out.pixel(pt), withoutStar.pixel(pt)) << pt.x() << "," << pt.y();
+    }
 }
