@@ -1,6 +1,7 @@
 // ホシワタリ: builds the real platform and the window, and runs the game.
 
 #include "app/fom.h"
+#include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
 #include "platform/sound/wave_player.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::sendPixelsOverTheConnection();
     QApplication app(argc, argv);
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);

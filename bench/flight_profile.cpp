@@ -11,6 +11,7 @@
 //   flight_profile STAGE_DIR [SECONDS] [--no-stars]
 
 #include "app/fom.h"
+#include "platform/pixel_transfer.h"
 #include "platform/sound/wave_player.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    platform::sendPixelsOverTheConnection();   // as the program does
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (argc < 2) {

@@ -1,0 +1,14 @@
+#include "platform/pixel_transfer.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace platform {
+
+void sendPixelsOverTheConnection()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+} // namespace platform
