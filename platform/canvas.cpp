@@ -1,5 +1,6 @@
 #include "platform/canvas.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -20,6 +21,25 @@ QFont labelFont(double pointSize)
     f.setPointSizeF(pointSize);
     return f;
 }
+
+// How a label's text is laid out in its box: the same for painting it and
+// for finding where it lies.
+struct TextLayout {
+    QString text;
+    int flags;
+};
+
+TextLayout layoutOf(const Label& label)
+{
+    QString text = label.text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int flags = Qt::AlignTop | Qt::TextWordWrap
+                      | (label.alignment() == Label::Align::Left ? Qt::AlignLeft : Qt::AlignHCenter);
+    return {text, flags};
+}
+
+// Antialiased glyphs may reach a little past the text's bounding box.
+constexpr int kInkMargin = 2;
 
 } // namespace
 
@@ -113,12 +133,36 @@ QRect Canvas::toDevice(const QRectF& logical, QSize size) const
 
 void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
 {
-    if (c.kind() == Control::Kind::Label)
-        static_cast<const Label&>(c).inkedValid_ = false;   // its text must be laid out anew
+    if (c.kind() == Control::Kind::Label) {
+        labelChanged(static_cast<const Label&>(c), oldBox);
+        return;
+    }
     repaintArea(oldBox, c.box());
     // A new picture is stretched while the paint is on its way.
     if (c.kind() == Control::Kind::Image && c.visible() && isVisible())
         stretch(static_cast<const Image&>(c), toDevice(c.box(), size()), devicePixelRatioF());
+}
+
+void Canvas::labelChanged(const Label& label, const QRectF& oldBox)
+{
+    // The label lies over the whole window but draws only its text: a new
+    // distance repaints where the text was and where it is now, not the
+    // window. Where it was is known once it has been painted at this size.
+    const QSize s = size();
+    const QRect before = label.inkedValid_ && label.inkedFor_ == s
+                             ? label.inked_
+                             : toDevice(oldBox, s).adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    QRect after;
+    if (label.visible() && !label.text().isEmpty()) {
+        const TextLayout layout = layoutOf(label);
+        const QFontMetrics metrics(labelFont(label.fontPointSize()), this);
+        after = metrics.boundingRect(toDevice(label.box(), s), layout.flags, layout.text)
+                    .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    }
+    label.inked_ = after;
+    label.inkedFor_ = s;
+    label.inkedValid_ = true;
+    update(before.united(after));
 }
 
 void Canvas::repaintArea(const QRectF& before, const QRectF& after)
@@ -185,15 +229,12 @@ void Canvas::paintControl(QPainter& p, const Control& c, QSize size, const QRect
         // a repaint for a star or the hero need not lay the text out again.
         if (dirty && label.inkedValid_ && label.inkedFor_ == size && !dirty->intersects(label.inked_))
             return;
-        QString text = label.text();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const TextLayout layout = layoutOf(label);
         p.setFont(labelFont(label.fontPointSize()));
         p.setPen(label.textColor());
-        const int align = Qt::AlignTop | Qt::TextWordWrap
-                          | (label.alignment() == Label::Align::Left ? Qt::AlignLeft : Qt::AlignHCenter);
         QRect inked;
-        p.drawText(r, align, text, &inked);
-        label.inked_ = inked.adjusted(-2, -2, 2, 2);
+        p.drawText(r, layout.flags, layout.text, &inked);
+        label.inked_ = inked.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
         label.inkedFor_ = size;
         label.inkedValid_ = true;
         return;

@@ -56,6 +56,7 @@ protected:
 
 private:
     void repaintArea(const QRectF& before, const QRectF& after);
+    void labelChanged(const Label& label, const QRectF& oldBox);
     QPointF toLogical(QPointF device) const;
     QRect toDevice(const QRectF& logical, QSize size) const;
     void paintControl(QPainter& p, const Control& c, QSize size, const QRect* dirty) const;

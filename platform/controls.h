@@ -69,7 +69,8 @@ private:
     friend class Canvas;
     QString text_;
     QColor color_ = Qt::black;
-    // Where the text was last drawn, so that a repaint elsewhere skips it.
+    // Where its text lies on a canvas of size inkedFor_ (device pixels): a
+    // repaint elsewhere skips it, a change repaints only there.
     mutable QRect inked_;
     mutable QSize inkedFor_;
     mutable bool inkedValid_ = false;

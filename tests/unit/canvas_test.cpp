@@ -4,6 +4,7 @@
 #include "media/star_palette.h"
 #include "platform/canvas.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -325,4 +326,105 @@ TEST(CanvasPaint, AnAreaOfSeveralRectanglesLooksAsTheWholeFrameThere)
         ASSERT_TRUE(area.contains(pt));
         EXPECT_NE(out.pixel(pt), withoutStar.pixel(pt)) << pt.x() << "," << pt.y();
     }
+}
+
+namespace {
+
+// Keeps the areas the window system was asked to repaint.
+class PaintRecorder final : public QObject {
+public:
+    explicit PaintRecorder(QWidget& w) { w.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+} // namespace
+
+TEST(CanvasRepaint, ALabelChangeRepaintsEnoughToLeaveNoOldTextBehind)
+{
+    // A label lies over the whole window, so a new distance repaints only
+    // where the old text was and where the new one lies. Whatever changes,
+    // the screen as it was, with the asked-for area painted anew, must be
+    // the new frame pixel for pixel.
+    struct Case {
+        const char* what;
+        std::function<void(Label&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a longer distance", [](Label& l) { l.setText(QStringLiteral("1234567")); }},
+        {"a shorter distance", [](Label& l) { l.setText(QStringLiteral("8")); }},
+        {"two lines", [](Label& l) { l.setText(QStringLiteral("つ、翼が溶ける\r\nもう一行")); }},
+        {"no text", [](Label& l) { l.setText(QString()); }},
+        {"text again", [](Label& l) { l.setText(QStringLiteral("29")); }},
+        {"another colour", [](Label& l) { l.setTextColor(Qt::red); }},
+        {"centred", [](Label& l) { l.setAlignment(Label::Align::Centre); }},
+        {"larger type", [](Label& l) { l.setFontPointSize(20); }},
+        {"left again", [](Label& l) { l.setAlignment(Label::Align::Left); }},
+        {"hidden", [](Label& l) { l.hide(); }},
+        {"shown", [](Label& l) { l.show(); }},
+        {"moved", [](Label& l) { l.move(30, 40, 70, 60); }},
+        {"a long line that wraps", [](Label& l) {
+             l.setText(QStringLiteral("ミルテオは星を目指して飛びつづけた、どこまでも高く"));
+         }},
+    };
+
+    Canvas canvas;
+    Image back;
+    QImage stripes(QSize(8, 8), QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            stripes.setPixelColor(x, y, QColor(x * 30, 100, y * 30));
+    back.setPicture(stripes);
+    back.move(0, 0, 100, 100);
+    Shape star;   // under the text: the repaint must mix it in again
+    star.setFillColor(QColor(128, 0, 128));
+    star.move(0, 0, 30, 30);
+    Label label;
+    label.move(0, 0, 100, 100);
+    label.setTextColor(Qt::white);
+    label.setFontPointSize(13);
+    label.setAlignment(Label::Align::Left);
+    label.setText(QStringLiteral("12"));
+    canvas.add(back);
+    canvas.add(star);
+    canvas.add(label);
+    canvas.resize(300, 300);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    QCoreApplication::processEvents();
+    PaintRecorder recorder(canvas);
+    const QSize size = canvas.size();
+    QImage screen = canvas.render(size);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.painted = QRegion();
+        c.change(label);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QPainter p(&screen);
+        canvas.paintArea(p, size, recorder.painted);
+        p.end();
+        const QImage expected = canvas.render(size);
+        int stale = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                stale += screen.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(stale, 0) << "pixels left from before; repainted " << recorder.painted.boundingRect().width()
+                            << " x " << recorder.painted.boundingRect().height();
+        screen = expected;
+    }
+    // And a new distance is cheap: far less than the window.
+    recorder.painted = QRegion();
+    label.setText(QStringLiteral("30"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QRect r = recorder.painted.boundingRect();
+    EXPECT_GT(r.width() * r.height(), 0);
+    EXPECT_LT(r.width() * r.height(), size.width() * size.height() / 4);
 }
