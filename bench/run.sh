@@ -39,7 +39,7 @@ if [ $smoke -eq 1 ]; then
   paint_args=(--benchmark_min_time=0.01)
   profile_s=1
 else
-  start_runs=21; cpu_runs=5; flight_runs=5; click_runs=2; presses=20
+  start_runs=31; cpu_runs=5; flight_runs=5; click_runs=2; presses=20
   cpu_ms=10000; flight_ms=10000
   timer_args=(--start 500 --ticks 50)
   paint_args=(--benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
