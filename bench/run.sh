@@ -148,8 +148,11 @@ start() {
   runs=$((runs + 1))
   probe_out=$work/run$runs.out
   if [ "$kind" = game ]; then
-    # A fresh copy each time: the game writes scr.dat beside itself.
+    # A fresh copy each time: the game writes scr.dat beside itself. The
+    # copy (27 MB) is written out first: the kernel's writeback of it would
+    # otherwise fall into the game's measured start and not the baseline's.
     cp -r "$stage" "$work/game$runs"
+    sync
     cmd=("$work/game$runs/hoshiwatari")
     title=ホシワタリ
   elif [ "$kind" = idle+libs ]; then
