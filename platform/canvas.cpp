@@ -148,6 +148,10 @@ void Canvas::labelChanged(const Label& label, const QRectF& oldBox)
     // The label lies over the whole window but draws only its text: a new
     // distance repaints where the text was and where it is now, not the
     // window. Where it was is known once it has been painted at this size.
+    if (!isVisible()) {
+        label.inkedValid_ = false;   // the first paint draws everything anyway
+        return;
+    }
     const QSize s = size();
     const QRect before = label.inkedValid_ && label.inkedFor_ == s
                              ? label.inked_
