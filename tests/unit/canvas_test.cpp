@@ -28,6 +28,34 @@ QColor at(const QImage& img, int x, int y)
     return img.pixelColor(x, y);
 }
 
+// A flight's layers: a graded picture over the whole window, one star, and
+// a white label over the whole window with its text at the top left.
+struct LayeredScene {
+    LayeredScene(QColor starColour, QRectF starBox, const QString& text)
+    {
+        QImage graded(QSize(8, 8), QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                graded.setPixelColor(x, y, QColor(x * 30, 100, y * 30));
+        back.setPicture(graded);
+        back.move(0, 0, 100, 100);
+        star.setFillColor(starColour);
+        star.move(float(starBox.left()), float(starBox.top()), float(starBox.width()), float(starBox.height()));
+        label.move(0, 0, 100, 100);
+        label.setTextColor(Qt::white);
+        label.setFontPointSize(13);
+        label.setAlignment(Label::Align::Left);
+        label.setText(text);
+        canvas.add(back);
+        canvas.add(star);
+        canvas.add(label);
+    }
+    Canvas canvas;
+    Image back;
+    Shape star;
+    Label label;
+};
+
 } // namespace
 
 TEST(CanvasPaint, StretchesPicturesOverTheirBoxOnTheLogicalGrid)
@@ -271,27 +299,9 @@ TEST(CanvasPaint, AnAreaOfSeveralRectanglesLooksAsTheWholeFrameThere)
     // hands over as one area of banded rectangles; the paint takes them one
     // by one. Every pixel inside must come out as in a whole frame, the
     // star's raster mix over the picture included, and nothing outside.
-    Canvas canvas;
-    Image back;
-    QImage stripes(QSize(8, 8), QImage::Format_RGB32);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            stripes.setPixelColor(x, y, QColor(x * 30, y * 30, 200));
-    back.setPicture(stripes);
-    back.move(0, 0, 100, 100);
-    Shape star;
-    star.setFillColor(QColor(0, 128, 128));
-    star.move(20, 20, 40, 40);
-    star.show();
-    Label label;
-    label.move(0, 0, 100, 100);
-    label.setTextColor(Qt::white);
-    label.setFontPointSize(13);
-    label.setAlignment(Label::Align::Left);
-    label.setText(QStringLiteral("8888"));
-    canvas.add(back);
-    canvas.add(star);
-    canvas.add(label);
+    LayeredScene scene(QColor(0, 128, 128), {20, 20, 40, 40}, QStringLiteral("8888"));
+    Canvas& canvas = scene.canvas;
+    Shape& star = scene.star;
     const QSize size(200, 200);
     const QImage whole = canvas.render(size);
 
@@ -373,26 +383,10 @@ TEST(CanvasRepaint, ALabelChangeRepaintsEnoughToLeaveNoOldTextBehind)
          }},
     };
 
-    Canvas canvas;
-    Image back;
-    QImage stripes(QSize(8, 8), QImage::Format_RGB32);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            stripes.setPixelColor(x, y, QColor(x * 30, 100, y * 30));
-    back.setPicture(stripes);
-    back.move(0, 0, 100, 100);
-    Shape star;   // under the text: the repaint must mix it in again
-    star.setFillColor(QColor(128, 0, 128));
-    star.move(0, 0, 30, 30);
-    Label label;
-    label.move(0, 0, 100, 100);
-    label.setTextColor(Qt::white);
-    label.setFontPointSize(13);
-    label.setAlignment(Label::Align::Left);
-    label.setText(QStringLiteral("12"));
-    canvas.add(back);
-    canvas.add(star);
-    canvas.add(label);
+    // The star lies under the text: the repaint must mix it in again.
+    LayeredScene scene(QColor(128, 0, 128), {0, 0, 30, 30}, QStringLiteral("12"));
+    Canvas& canvas = scene.canvas;
+    Label& label = scene.label;
     canvas.resize(300, 300);
     canvas.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
