@@ -4,10 +4,10 @@
 
 #include "platform/sound/tune_data.h"
 #include "platform/sound/wave_player.h"
+#include "sound_folder.h"
 #include "wave_files.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <sndfile.h>
 
@@ -41,14 +41,7 @@ int peakOf(const Pcm& pcm)
     return peak;
 }
 
-class TuneFiles : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
-
-private:
-    QTemporaryDir dir_;
-};
+class TuneFiles : public sound_test::SoundFolder {};
 
 struct FormatCase {
     const char* name;

@@ -4,9 +4,9 @@
 
 #include "platform/sound/tune_data.h"
 #include "platform/sound/wave_header.h"
+#include "sound_folder.h"
 #include "wave_files.h"
 
-#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <sndfile.h>
@@ -58,14 +58,7 @@ QByteArray dataClaiming(uint32_t claimed, int present)
     return c.append(size, 4).append(QByteArray(present, '\x10'));
 }
 
-class WaveHeaders : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
-
-private:
-    QTemporaryDir dir_;
-};
+class WaveHeaders : public sound_test::SoundFolder {};
 
 } // namespace
 
