@@ -5,6 +5,9 @@
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
+#include <QPolygonF>
 #include <QPixmap>
 #include <QRadialGradient>
 #include <QTransform>
@@ -83,6 +86,174 @@ QPainterPath wingedFigure(bool wingsUp)
         add(ellipse(shoulder, 5));
     }
     return figure;
+}
+
+// The hero in flight as the game shows him: his box is 10 x 30 units at the
+// start of a flight and grows to at most 34 x 54, so the picture is seen
+// from about a third as wide as high up to two thirds. He is drawn on a
+// field of the shape in between, 45 wide and 100 high, and that field is
+// spread over the square picture; the game's stretch gives him his shape
+// back.
+constexpr double kFieldWidth = 45;
+constexpr double kFieldHeight = 100;
+
+// Two colours only: a part is told from the one behind it by a black gap
+// round its edge.
+void cutOut(QPainter &p, const QPainterPath &part, double gap)
+{
+    p.setPen(QPen(Qt::black, 2 * gap, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::black);
+    p.drawPath(part);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(part);
+}
+
+QPointF heading(double angleDeg)
+{
+    const double a = angleDeg * std::numbers::pi / 180.0;
+    return {std::cos(a), std::sin(a)};
+}
+
+// A broad feather with a rounded tip, from `root` along `angleDeg`.
+QPainterPath broadFeather(QPointF root, double angleDeg, double length, double width)
+{
+    const QPointF d = heading(angleDeg);
+    const QPointF s(-d.y(), d.x());
+    const QPointF tip = root + d * length;
+    QPainterPath f(root + s * (width * 0.3));
+    f.cubicTo(root + d * (length * 0.4) + s * width, tip - d * (length * 0.2) + s * width, tip);
+    f.cubicTo(tip - d * (length * 0.2) - s * width, root + d * (length * 0.4) - s * width, root - s * (width * 0.3));
+    f.closeSubpath();
+    return f;
+}
+
+// A wing of wax, as in the story pictures: a fan of long flight feathers,
+// the leading one longest, under a shorter fan that hides their roots.
+// The fan opens from `leading` to `trailing` (degrees).
+void waxWing(QPainter &p, QPointF root, double leading, double trailing, double length)
+{
+    constexpr int kFeathers = 4;
+    for (int i = kFeathers - 1; i >= 0; --i) {
+        const double k = double(i) / (kFeathers - 1);
+        const double angle = leading + (trailing - leading) * k;
+        cutOut(p, broadFeather(root, angle, length * (1.0 - 0.5 * k), 3.6), 0.6);
+    }
+    constexpr int kCoverts = 3;
+    for (int i = kCoverts - 1; i >= 0; --i) {
+        const double k = double(i) / (kCoverts - 1);
+        const double angle = leading + (trailing - leading) * k;
+        cutOut(p, broadFeather(root, angle, length * 0.45 * (1.0 - 0.3 * k), 3.6), 0.6);
+    }
+}
+
+struct Stroke {
+    std::initializer_list<QPointF> points;
+    double width;
+};
+
+QPainterPath strokeOf(const Stroke &s)
+{
+    QPainterPath line;
+    bool first = true;
+    for (const QPointF &pt : s.points) {
+        if (first)
+            line.moveTo(pt);
+        else
+            line.lineTo(pt);
+        first = false;
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(s.width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line).simplified();
+}
+
+// A ribbon along a curve from `from` through the two controls to `to`,
+// tapering from `width` to two fifths of it, so that it reads as cloth in the
+// wind rather than as a limb.
+QPainterPath ribbon(QPointF from, QPointF c1, QPointF c2, QPointF to, double width)
+{
+    QPainterPath spine(from);
+    spine.cubicTo(c1, c2, to);
+    constexpr int kSteps = 16;
+    QPolygonF left, right;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = double(i) / kSteps;
+        const QPointF pt = spine.pointAtPercent(t);
+        const QPointF d = heading(-spine.angleAtPercent(t));
+        const double half = width * (1.0 - 0.6 * t) / 2;
+        left << pt + QPointF(-d.y(), d.x()) * half;
+        right.prepend(pt - QPointF(-d.y(), d.x()) * half);
+    }
+    QPainterPath band;
+    band.addPolygon(left + right);
+    band.closeSubpath();
+    return band;
+}
+
+// The hero climbing towards his star, seen from behind as in the story:
+// the body leans into the flight (his head ahead, up and to the right), the
+// scarf streams back from his neck, the legs trail. Wings up in the one
+// frame, down in the other.
+void paintClimbingHero(QPainter &p, bool wingsUp)
+{
+    constexpr double kLean = 7; // degrees from upright
+    const QPointF hip(22, 60);
+    QTransform lean;
+    lean.translate(hip.x(), hip.y());
+    lean.rotate(kLean);
+    lean.translate(-hip.x(), -hip.y());
+    auto at = [&](double u, double v) { return lean.map(QPointF(u, v)); };
+
+    const QPointF shoulderL = at(18, 39), shoulderR = at(27, 39);
+    if (wingsUp) {
+        waxWing(p, shoulderL, -108, -150, 37);
+        waxWing(p, shoulderR, -76, -34, 34);
+    } else {
+        waxWing(p, shoulderL, 110, 150, 40);
+        waxWing(p, shoulderR, 76, 34, 37);
+    }
+
+    const double rim = 0.9;
+    // Legs, trailing; the right knee a little bent.
+    cutOut(p, strokeOf({{at(20, 57), at(19.5, 76), at(19, 95)}, 4.4}), rim);
+    cutOut(p, strokeOf({{at(24.5, 57), at(26, 75), at(24.5, 91)}, 4.4}), rim);
+
+    // The tunic, wider at the hem.
+    QPainterPath tunic;
+    tunic.moveTo(at(17.5, 37));
+    tunic.quadTo(at(22.5, 33.5), at(27.5, 37));
+    tunic.quadTo(at(27, 48), at(29, 60));
+    tunic.quadTo(at(22.5, 63), at(16, 60));
+    tunic.quadTo(at(18, 48), at(17.5, 37));
+    tunic.closeSubpath();
+    cutOut(p, tunic, rim);
+
+    // The head with the tuft of hair the wind lifts at its back.
+    QPainterPath head;
+    head.addEllipse(at(22.5, 25), 4.8, 5.6);
+    QPainterPath tuft;
+    tuft.addEllipse(at(19, 22.5), 3.4, 2.8);
+    cutOut(p, head.united(tuft), 1.2);
+
+    // The ends of the scarf, blown back over him by the climb. They whip about
+    // between the frames, always into the space the wings leave free.
+    const QPointF knot = at(19.5, 34);
+    auto scarfEnd = [&](QPointF c1, QPointF c2, QPointF to, double width) {
+        cutOut(p, ribbon(knot, knot + c1, knot + c2, knot + to, width), rim);
+    };
+    if (wingsUp) {
+        scarfEnd({-4, 1}, {-6, 10}, {-14, 15}, 5.0);
+        scarfEnd({-2, 4}, {-2, 12}, {-8, 21}, 4.2);
+    } else {
+        scarfEnd({-5, 3}, {-8, -4}, {-16, -3}, 5.0);
+        scarfEnd({-4, 5}, {-8, 3}, {-13, 7}, 4.2);
+    }
+
+    // The scarf's band round the neck, over everything.
+    cutOut(p, strokeOf({{at(18.5, 33.5), at(26.5, 33.5)}, 3.4}), rim);
 }
 
 // Night-blue ground, a golden star and the hero flying up to it.
@@ -196,9 +367,8 @@ QImage wingPicture(int frame)
     img.fill(Qt::black);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawPath(wingedFigure(frame == 0));
+    p.setTransform(QTransform::fromScale(kWingSize / kFieldWidth, kWingSize / kFieldHeight));
+    paintClimbingHero(p, frame == 0);
     p.end();
     return img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
 }
