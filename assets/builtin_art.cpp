@@ -37,8 +37,9 @@ QPainterPath feather(QPointF root, double angleDeg, double length, double width)
     return path;
 }
 
-// The hero seen from the front on a 100 x 100 field: a small figure whose
-// arms carry two fans of feathers, raised or lowered.
+// The icon's hero, seen from the front on a 100 x 100 field: a small figure
+// whose arms carry two fans of feathers, raised or lowered. The icon shows
+// him square and tiny, where this plain shape reads best.
 QPainterPath wingedFigure(bool wingsUp)
 {
     // The parts are joined one by one: each is a plain closed outline, and
@@ -139,12 +140,16 @@ void waxWing(QPainter &p, QPointF root, double leading, double trailing, double 
         const double angle = leading + (trailing - leading) * k;
         cutOut(p, broadFeather(root, angle, length * (1.0 - 0.5 * k), 3.6), 0.6);
     }
+    // The short feathers make one mass with a scalloped edge: more cuts
+    // would only blur once the picture is squeezed into the hero's box.
     constexpr int kCoverts = 3;
-    for (int i = kCoverts - 1; i >= 0; --i) {
+    QPainterPath coverts;
+    for (int i = 0; i < kCoverts; ++i) {
         const double k = double(i) / (kCoverts - 1);
         const double angle = leading + (trailing - leading) * k;
-        cutOut(p, broadFeather(root, angle, length * 0.45 * (1.0 - 0.3 * k), 3.6), 0.6);
+        coverts = coverts.united(broadFeather(root, angle, length * 0.45 * (1.0 - 0.3 * k), 3.6));
     }
+    cutOut(p, coverts, 0.6);
 }
 
 struct Stroke {

@@ -235,6 +235,11 @@ double whiteShare(const QImage &img, int y0, int y1)
     return double(white) / (double(y1 - y0) * img.width());
 }
 
+std::string frameName(const ::testing::TestParamInfo<int> &info)
+{
+    return info.param == 0 ? "wingsUp" : "wingsDown";
+}
+
 class WingFrame : public ::testing::TestWithParam<int> {};
 
 TEST_P(WingFrame, IsAWhiteFigureOnBlack)
@@ -252,10 +257,7 @@ TEST_P(WingFrame, IsAWhiteFigureOnBlack)
     EXPECT_EQ(qGray(img.pixel(50, 50)), 255) << "the body is not in the middle";
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, WingFrame, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return info.param == 0 ? std::string("wingsUp") : std::string("wingsDown");
-                         });
+INSTANTIATE_TEST_SUITE_P(Frames, WingFrame, ::testing::Values(0, 1), frameName);
 
 TEST(WingFrames, RaiseAndLowerTheWings)
 {
@@ -279,6 +281,52 @@ TEST(WingFrames, RaiseAndLowerTheWings)
     EXPECT_GT(sideShare(down, 37, 100), 2 * sideShare(up, 37, 100));
     EXPECT_EQ(art::wingPicture(0), up) << "the same frame must draw the same pixels";
 }
+
+// The game never shows a frame square: it squeezes it into the hero's box,
+// a third as wide as high at the start of a flight and two thirds at the
+// most. These checks stand for how a frame reads in that box.
+class WingFrameInHisBox : public ::testing::TestWithParam<int> {};
+
+// Squeezed to a third of its width, a figure drawn for a square piles its
+// edges up across the box: wings spread sideways turn into a fan of spikes.
+// A frame drawn for the tall box is spread out across the square picture,
+// so its outline is crossed less often along a row than down a column.
+TEST_P(WingFrameInHisBox, IsSpreadAcrossTheSquarePicture)
+{
+    const QImage img = art::wingPicture(GetParam());
+    auto lit = [&](int x, int y) { return qGray(img.pixel(x, y)) > 127; };
+    long acrossRows = 0, downColumns = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            acrossRows += x > 0 && lit(x, y) != lit(x - 1, y);
+            downColumns += y > 0 && lit(x, y) != lit(x, y - 1);
+        }
+    }
+    ASSERT_GT(downColumns, 0);
+    EXPECT_LE(double(acrossRows) / double(downColumns), 0.95)
+        << acrossRows << " edges along the rows, " << downColumns << " down the columns";
+}
+
+// His box is tall, and the figure fills its height: the head or the raised
+// wings near the top, the trailing feet near the bottom, rather than a
+// square's worth of figure in the middle of a tall box.
+TEST_P(WingFrameInHisBox, ReachesFromNearTheTopToNearTheBottom)
+{
+    const QImage img = art::wingPicture(GetParam());
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 100; ++y) {
+        if (whiteShare(img, y, y + 1) > 0) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    }
+    ASSERT_GE(top, 0) << "no figure at all";
+    EXPECT_LT(top, 25);
+    EXPECT_GT(bottom, 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WingFrameInHisBox, ::testing::Values(0, 1), frameName);
 
 // ---------------------------------------------------------------------------
 // Icon
