@@ -147,7 +147,7 @@ void waxWing(QPainter &p, QPointF root, double leading, double trailing, double 
     for (int i = 0; i < kCoverts; ++i) {
         const double k = double(i) / (kCoverts - 1);
         const double angle = leading + (trailing - leading) * k;
-        coverts = coverts.united(broadFeather(root, angle, length * 0.45 * (1.0 - 0.3 * k), 3.6));
+        coverts = coverts.united(broadFeather(root, angle, length * 0.38 * (1.0 - 0.3 * k), 3.6));
     }
     cutOut(p, coverts, 0.6);
 }
@@ -204,7 +204,7 @@ QPainterPath ribbon(QPointF from, QPointF c1, QPointF c2, QPointF to, double wid
 // frame, down in the other.
 void paintClimbingHero(QPainter &p, bool wingsUp)
 {
-    constexpr double kLean = 7; // degrees from upright
+    constexpr double kLean = 12; // degrees from upright
     const QPointF hip(22, 60);
     QTransform lean;
     lean.translate(hip.x(), hip.y());
@@ -212,27 +212,33 @@ void paintClimbingHero(QPainter &p, bool wingsUp)
     lean.translate(-hip.x(), -hip.y());
     auto at = [&](double u, double v) { return lean.map(QPointF(u, v)); };
 
-    const QPointF shoulderL = at(18, 39), shoulderR = at(27, 39);
-    if (wingsUp) {
-        waxWing(p, shoulderL, -108, -150, 37);
-        waxWing(p, shoulderR, -76, -34, 34);
-    } else {
-        waxWing(p, shoulderL, 110, 150, 40);
-        waxWing(p, shoulderR, 76, 34, 37);
-    }
-
+    const QPointF shoulderL = at(18.5, 39), shoulderR = at(26.5, 39);
+    struct WingPose {
+        double leading, trailing, length;
+    };
+    const WingPose left = wingsUp ? WingPose{-112, -155, 40} : WingPose{112, 152, 42};
+    const WingPose right = wingsUp ? WingPose{-78, -40, 32} : WingPose{78, 46, 34};
+    waxWing(p, shoulderL, left.leading, left.trailing, left.length);
+    waxWing(p, shoulderR, right.leading, right.trailing, right.length);
     const double rim = 0.9;
+    // His arms hold the wings along their leading edge.
+    auto arm = [&](QPointF shoulder, const WingPose &wing) {
+        const QPointF d = heading(wing.leading + (wing.trailing - wing.leading) * 0.12);
+        cutOut(p, strokeOf({{shoulder, shoulder + d * (wing.length * 0.42)}, 2.8}), rim);
+    };
+    arm(shoulderL, left);
+    arm(shoulderR, right);
     // Legs, trailing; the right knee a little bent.
-    cutOut(p, strokeOf({{at(20, 57), at(19.5, 76), at(19, 95)}, 4.4}), rim);
-    cutOut(p, strokeOf({{at(24.5, 57), at(26, 75), at(24.5, 91)}, 4.4}), rim);
+    cutOut(p, strokeOf({{at(20, 55), at(19.5, 75), at(19, 95)}, 4.6}), rim);
+    cutOut(p, strokeOf({{at(24.5, 55), at(26, 74), at(24.5, 91)}, 4.6}), rim);
 
     // The tunic, wider at the hem.
     QPainterPath tunic;
-    tunic.moveTo(at(17.5, 37));
-    tunic.quadTo(at(22.5, 33.5), at(27.5, 37));
-    tunic.quadTo(at(27, 48), at(29, 60));
-    tunic.quadTo(at(22.5, 63), at(16, 60));
-    tunic.quadTo(at(18, 48), at(17.5, 37));
+    tunic.moveTo(at(18.5, 37));
+    tunic.quadTo(at(22.5, 34), at(26.5, 37));
+    tunic.quadTo(at(26, 47), at(27.5, 57));
+    tunic.quadTo(at(22.5, 59.5), at(17.5, 57));
+    tunic.quadTo(at(19, 47), at(18.5, 37));
     tunic.closeSubpath();
     cutOut(p, tunic, rim);
 
