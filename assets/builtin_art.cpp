@@ -138,7 +138,7 @@ void waxWing(QPainter &p, QPointF root, double leading, double trailing, double 
     for (int i = kFeathers - 1; i >= 0; --i) {
         const double k = double(i) / (kFeathers - 1);
         const double angle = leading + (trailing - leading) * k;
-        cutOut(p, broadFeather(root, angle, length * (1.0 - 0.5 * k), 3.6), 0.6);
+        cutOut(p, broadFeather(root, angle, length * (1.0 - 0.5 * k), 3.8), 0.8);
     }
     // The short feathers make one mass with a scalloped edge: more cuts
     // would only blur once the picture is squeezed into the hero's box.
@@ -149,7 +149,7 @@ void waxWing(QPainter &p, QPointF root, double leading, double trailing, double 
         const double angle = leading + (trailing - leading) * k;
         coverts = coverts.united(broadFeather(root, angle, length * 0.38 * (1.0 - 0.3 * k), 3.6));
     }
-    cutOut(p, coverts, 0.6);
+    cutOut(p, coverts, 0.8);
 }
 
 struct Stroke {
