@@ -152,29 +152,6 @@ void waxWing(QPainter &p, QPointF root, double leading, double trailing, double 
     cutOut(p, coverts, 0.8);
 }
 
-struct Stroke {
-    std::initializer_list<QPointF> points;
-    double width;
-};
-
-QPainterPath strokeOf(const Stroke &s)
-{
-    QPainterPath line;
-    bool first = true;
-    for (const QPointF &pt : s.points) {
-        if (first)
-            line.moveTo(pt);
-        else
-            line.lineTo(pt);
-        first = false;
-    }
-    QPainterPathStroker stroker;
-    stroker.setWidth(s.width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(line).simplified();
-}
-
 // A ribbon along a curve from `from` through the two controls to `to`,
 // tapering from `width` to two fifths of it, so that it reads as cloth in the
 // wind rather than as a limb.
@@ -224,13 +201,13 @@ void paintClimbingHero(QPainter &p, bool wingsUp)
     // His arms hold the wings along their leading edge.
     auto arm = [&](QPointF shoulder, const WingPose &wing) {
         const QPointF d = heading(wing.leading + (wing.trailing - wing.leading) * 0.12);
-        cutOut(p, strokeOf({{shoulder, shoulder + d * (wing.length * 0.42)}, 2.8}), rim);
+        cutOut(p, roundStroke({shoulder, shoulder + d * (wing.length * 0.42)}, 2.8), rim);
     };
     arm(shoulderL, left);
     arm(shoulderR, right);
     // Legs, trailing; the right knee a little bent.
-    cutOut(p, strokeOf({{at(20, 55), at(19.5, 75), at(19, 95)}, 4.6}), rim);
-    cutOut(p, strokeOf({{at(24.5, 55), at(26, 74), at(24.5, 91)}, 4.6}), rim);
+    cutOut(p, roundStroke({at(20, 55), at(19.5, 75), at(19, 95)}, 4.6), rim);
+    cutOut(p, roundStroke({at(24.5, 55), at(26, 74), at(24.5, 91)}, 4.6), rim);
 
     // The tunic, wider at the hem.
     QPainterPath tunic;
@@ -264,7 +241,7 @@ void paintClimbingHero(QPainter &p, bool wingsUp)
     }
 
     // The scarf's band round the neck, over everything.
-    cutOut(p, strokeOf({{at(18.5, 33.5), at(26.5, 33.5)}, 3.4}), rim);
+    cutOut(p, roundStroke({at(18.5, 33.5), at(26.5, 33.5)}, 3.4), rim);
 }
 
 // Night-blue ground, a golden star and the hero flying up to it.
@@ -371,6 +348,24 @@ QImage toIndexed8(const QImage &argb)
 }
 
 } // namespace
+
+QPainterPath roundStroke(std::initializer_list<QPointF> points, double width)
+{
+    QPainterPath line;
+    bool first = true;
+    for (const QPointF &pt : points) {
+        if (first)
+            line.moveTo(pt);
+        else
+            line.lineTo(pt);
+        first = false;
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line);
+}
 
 QImage wingPicture(int frame)
 {

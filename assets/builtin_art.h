@@ -5,12 +5,19 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPainterPath>
+
+#include <initializer_list>
 
 namespace art {
 
 // The hero as a white winged figure on black, 100 x 100, two colours
 // (QImage::Format_Mono). Frame 0 has the wings up, frame 1 down.
 QImage wingPicture(int frame);
+
+// A line through `points`, `width` wide with round ends and joins, as an
+// outline to fill: the hero's limbs in every picture of him.
+QPainterPath roundStroke(std::initializer_list<QPointF> points, double width);
 
 // The window's icon: 32 x 32 with a 256-colour palette (Format_Indexed8),
 // plus larger sizes for the desktop.

@@ -1,11 +1,12 @@
 #include "assets/story_pages.h"
 
+#include "assets/builtin_art.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <QTransform>
 
@@ -224,20 +225,7 @@ struct Pose {
 
 QPainterPath limb(std::initializer_list<QPointF> pts, double width)
 {
-    QPainterPath line;
-    bool first = true;
-    for (const QPointF &pt : pts) {
-        if (first)
-            line.moveTo(pt);
-        else
-            line.lineTo(pt);
-        first = false;
-    }
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(line);
+    return art::roundStroke(pts, width);
 }
 
 // A figure made of overlapping pieces. They are filled one by one, so the
