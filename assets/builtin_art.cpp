@@ -131,7 +131,8 @@ QPainterPath broadFeather(QPointF root, double angleDeg, double length, double w
 
 // A wing of wax, as in the story pictures: a fan of long flight feathers,
 // the leading one longest, under a shorter fan that hides their roots.
-// The fan opens from `leading` to `trailing` (degrees).
+// The fan opens from `leading` to `trailing`, in degrees clockwise from
+// pointing right.
 void waxWing(QPainter &p, QPointF root, double leading, double trailing, double length)
 {
     constexpr int kFeathers = 4;
@@ -181,7 +182,7 @@ QPainterPath ribbon(QPointF from, QPointF c1, QPointF c2, QPointF to, double wid
 // frame, down in the other.
 void paintClimbingHero(QPainter &p, bool wingsUp)
 {
-    constexpr double kLean = 12; // degrees from upright
+    constexpr double kLean = 12; // degrees clockwise from upright
     const QPointF hip(22, 60);
     QTransform lean;
     lean.translate(hip.x(), hip.y());
@@ -197,6 +198,7 @@ void paintClimbingHero(QPainter &p, bool wingsUp)
     const WingPose right = wingsUp ? WingPose{-78, -40, 32} : WingPose{78, 46, 34};
     waxWing(p, shoulderL, left.leading, left.trailing, left.length);
     waxWing(p, shoulderR, right.leading, right.trailing, right.length);
+
     const double rim = 0.9;
     // His arms hold the wings along their leading edge.
     auto arm = [&](QPointF shoulder, const WingPose &wing) {
