@@ -209,7 +209,7 @@ void paintClimbingHero(QPainter &p, bool wingsUp)
     arm(shoulderR, right);
     // Legs, trailing; the right knee a little bent.
     cutOut(p, roundStroke({at(20, 55), at(19.5, 75), at(19, 95)}, 4.6), rim);
-    cutOut(p, roundStroke({at(24.5, 55), at(26, 74), at(24.5, 91)}, 4.6), rim);
+    cutOut(p, roundStroke({at(25, 55), at(27, 73), at(26, 90)}, 4.6), rim);
 
     // The tunic, wider at the hem.
     QPainterPath tunic;
