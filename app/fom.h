@@ -117,6 +117,7 @@ private:
 
     Services sv_;
     platform::RecordFile scoreFile_;
+    int entriesMade_ = 0;        // entries RANKING_CHECK has made in this run
     int depth_ = 0;              // handlers now running, nested ones included
     bool closeRequested_ = false;
     bool tuneClosed_ = false;

@@ -36,12 +36,15 @@ void FOM::RANKING_CHECK()
             continue;
         for (int j = 4; j > i; --j)
             st.ranking[j] = st.ranking[j - 1];
-        st.ranking[i].score = st.distance;
+        // A new entry, nothing of the one that moved down: ten spaces until
+        // the prompt closes, as if Cancel, in case the game is cut off first.
+        st.ranking[i] = RankRecord{QString(score_record::kNameChars, QLatin1Char(' ')), st.distance};
+        st.ranking[i].madeInRun = ++entriesMade_;
         const QString place = QString::number(i + 1);
         const QString prompt = place + QStringLiteral("位を取りました。") + QStringLiteral("\r\n")
                                + QStringLiteral("なんて長い距離でしょう、") + QStringLiteral("\r\n")
                                + QStringLiteral("名前を入れてね！（半角10文字）");
-        st.ranking[i].name = score_record::fitName(sv_.dialogs.input(prompt, place + QStringLiteral("位")));
+        st.ranking[i].name = score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位")));
         return;
     }
 }
@@ -50,8 +53,8 @@ void FOM::mnu3_Click()
 {
     QString text;
     for (int i = 0; i < 5; ++i) {
-        QString name = st.ranking[i].name;
-        name.replace(QChar(0), QLatin1Char(' '));   // a place never filled
+        // A place never filled shows its NULs as spaces.
+        const QString name = score_record::shownName(st.ranking[i].name);
         text += QStringLiteral("\r\n") + QString::number(i) + QStringLiteral("・・・") + name
                 + QStringLiteral("(") + QString::number(st.ranking[i].score) + QStringLiteral(")");
     }

@@ -65,7 +65,11 @@ std::vector<ShownBox> boxes(const Game& g, ShownBox::Kind kind)
 
 QString rankingLine(int index, QString name, int score)
 {
-    name.replace(QChar(0), QLatin1Char(' '));
+    // The box shows every control character (NULs of a place never filled
+    // included) as a space.
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
     return QString::number(index) + QStringLiteral("・・・") + name + QLatin1Char('(')
            + QString::number(score) + QLatin1Char(')');
 }

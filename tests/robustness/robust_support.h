@@ -24,7 +24,8 @@ std::vector<int16_t> scores(FOM& f);
 // The boxes of one kind shown so far.
 std::vector<testing_support::ShownBox> boxes(const testing_support::Game& g,
                                              testing_support::ShownBox::Kind kind);
-// The ranking box's line for place `index` (from 0) holding `name` and `score`.
+// The ranking box's line for place `index` (from 0) holding `name` and
+// `score`, its control characters shown as spaces.
 QString rankingLine(int index, QString name, int score);
 // A flight of `distance` ends and the restart command offers it to the table.
 void offer(testing_support::Game& g, int16_t distance);
