@@ -5,8 +5,18 @@
 
 #include "robust_support.h"
 
+#include "platform/quit_signals.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace robust;
 using testing_support::Game;
@@ -54,18 +64,30 @@ TEST(CloseAt, AFlight)
     EXPECT_TRUE(g.readFile("scr.dat") == kStart);
 }
 
-TEST(CloseAt, TheNamePromptKeepsTheEntryWithTenSpaces)
+// The game told to end (a signal at logout) with the name prompt open: the
+// entry is made with what the player has typed so far, cut to ten
+// characters, or ten spaces when nothing is typed.
+TEST(CloseAt, TheNamePromptKeepsWhatIsTyped)
 {
     struct Case {
         const char* what;
+        std::optional<QString> typed;   // nullopt: nothing typed
         int closeRequests;
+        QByteArray name;                // the entry's 10 bytes afterwards
     };
-    for (Case c : {Case{"one close", 1}, Case{"the close button pressed three times", 3}}) {
+    const Case cases[] = {
+        {"one close", QStringLiteral("SIGNAME"), 1, "SIGNAME   "},
+        {"the close button pressed three times", QStringLiteral("SIGNAME"), 3, "SIGNAME   "},
+        {"more than ten characters typed", QStringLiteral("SIGNAMELONGER"), 1, "SIGNAMELON"},
+        {"nothing typed", std::nullopt, 1, "          "},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Game g;
         g.writeFile("scr.dat", kStart);
         g.start();
-        g.dialogs.answers.push_back(QStringLiteral("UNUSED"));
+        if (c.typed)
+            g.dialogs.answers.push_back(*c.typed);
         g.dialogs.whileOpen = [&](const ShownBox& box) {
             if (box.kind == ShownBox::Input)
                 for (int i = 0; i < c.closeRequests; ++i)
@@ -74,10 +96,48 @@ TEST(CloseAt, TheNamePromptKeepsTheEntryWithTenSpaces)
         offer(g, 350);
         EXPECT_EQ(boxes(g, ShownBox::Input).size(), 1u);
         EXPECT_TRUE(boxes(g, ShownBox::Error).empty());
-        EXPECT_EQ(g.fom().st.ranking[2].name, QString(10, ' '));
+        EXPECT_EQ(g.fom().st.ranking[2].name, QString::fromLatin1(c.name));
         expectOneShutdown(g, 0);
         EXPECT_EQ(g.readFile("scr.dat").toHex().toStdString(),
-                  (kStart.left(24) + record("          ", 350) + kStart.mid(24, 24)).toHex().toStdString());
+                  (kStart.left(24) + record(c.name, 350) + kStart.mid(24, 24)).toHex().toStdString());
+    }
+}
+
+// The same on the real boxes: a quit signal that comes while a name is typed
+// into the prompt closes it with that name, not with the empty text of Cancel.
+TEST(CloseAt, ASignalAtTheRealPromptKeepsTheTypedName)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        platform::QtDialogs dialogs;
+        int quits = 0;
+        platform::QuitSignals quitSignals([&] {
+            ++quits;
+            dialogs.closeAll();
+        });
+        bool typed = false;
+        QTimer player;
+        player.setInterval(10);
+        QObject::connect(&player, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            auto* field = box ? box->findChild<QLineEdit*>() : nullptr;
+            if (!field || typed)
+                return;
+            typed = true;
+            QTest::keyClicks(field, QStringLiteral("SIGNAME"));
+            ::raise(sig);
+        });
+        // Should the signal not close the box, the test must not hang on it.
+        QTimer::singleShot(5000, [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                box->reject();
+        });
+        player.start();
+        const QString got = dialogs.input(QStringLiteral("1位を取りました。"), QStringLiteral("1位"));
+        player.stop();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(quits, 1);
+        EXPECT_EQ(got, QStringLiteral("SIGNAME"));
     }
 }
 
