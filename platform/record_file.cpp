@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,18 +93,35 @@ void RecordFile::write(int n, const QByteArray& bytes)
     }
 }
 
-void RecordFile::reattachIfGone()
+bool RecordFile::reattachIfGone()
 {
     if (fd_ < 0)
-        return;
+        return false;
     struct stat open = {}, named = {};
     const QByteArray native = QFile::encodeName(path_);
     if (::fstat(fd_, &open) == 0 && ::stat(native.constData(), &named) == 0
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino)
-        return;
+        return false;
     ::close(fd_);
     fd_ = -1;
     this->open(path_, length_);
+    return true;
+}
+
+RecordFile::Lock::Lock(const RecordFile& file, Kind kind) : file_(file), fd_(file.fd_)
+{
+    if (fd_ < 0)
+        return;
+    // The other copy holds it only while it reads or writes 60 bytes.
+    while (::flock(fd_, kind == Exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+    }
+}
+
+RecordFile::Lock::~Lock()
+{
+    // Closing the file has released it already; the number may be reused.
+    if (fd_ >= 0 && file_.fd_ == fd_)
+        ::flock(fd_, LOCK_UN);
 }
 
 void RecordFile::abandon()
