@@ -1,5 +1,6 @@
 #include "platform/record_file.h"
 
+#include "platform/error_text.h"
 #include "platform/game_error.h"
 
 #include <QFile>
@@ -13,22 +14,6 @@
 
 namespace platform {
 
-namespace {
-
-QString reason(int err)
-{
-    switch (err) {
-    case ENOENT: return QStringLiteral("ファイルがありません");
-    case EACCES:
-    case EPERM: return QStringLiteral("書き込みが許されていません");
-    case EISDIR: return QStringLiteral("同じ名前のフォルダーがあります");
-    case ENOSPC: return QStringLiteral("ディスクがいっぱいです");
-    case EROFS: return QStringLiteral("読み取り専用の場所です");
-    default: return QString::fromLocal8Bit(std::strerror(err));
-    }
-}
-
-} // namespace
 
 RecordFile::~RecordFile()
 {
@@ -39,7 +24,7 @@ RecordFile::~RecordFile()
 void RecordFile::fail(const QString& doing, int err) const
 {
     throw GameError(QStringLiteral("スコアファイル「%1」を%2できません（%3）。")
-                        .arg(QFileInfo(path_).fileName(), doing, reason(err)),
+                        .arg(QFileInfo(path_).fileName(), doing, reasonForError(err)),
                     path_);
 }
 
@@ -48,6 +33,13 @@ void RecordFile::open(const QString& path, int recordLength)
     path_ = path;
     length_ = recordLength;
     const QByteArray native = QFile::encodeName(path);
+    // A pipe or a socket holds no records to read and write in place, and a
+    // disk device is no score file: say so, not what the first read meets.
+    // (A character device such as /dev/null reads and writes in place.)
+    if (const QString notAFile = notAFileReason(path, true); !notAFile.isEmpty())
+        throw GameError(QStringLiteral("スコアファイル「%1」は普通のファイルではありません（%2）。")
+                            .arg(QFileInfo(path_).fileName(), notAFile),
+                        path_);
     fd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
         fail(QStringLiteral("開くことが"), errno);

@@ -72,8 +72,9 @@ void go(QProcess& p)
 
 int finish(QProcess& p)
 {
-    if (p.state() != QProcess::NotRunning)
+    if (p.state() != QProcess::NotRunning) {
         EXPECT_TRUE(p.waitForFinished(10'000));
+    }
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     return p.exitCode();
 }

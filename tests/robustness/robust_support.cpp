@@ -74,6 +74,17 @@ QString rankingLine(int index, QString name, int score)
            + QString::number(score) + QLatin1Char(')');
 }
 
+QString latinLetters(const QString& boxText, const QString& fileName)
+{
+    QString line = boxText.section(QLatin1Char('\n'), 0, 0);
+    line.remove(QStringLiteral("「") + fileName + QStringLiteral("」"));
+    QString letters;
+    for (QChar c : line)
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            letters += c;
+    return letters;
+}
+
 void offer(Game& g, int16_t distance)
 {
     g.fom().st.distance = distance;

@@ -2,6 +2,7 @@
 // damaged, unwritable, not a file at all, full, or taken away mid-game.
 
 #include "robust_support.h"
+#include "platform/error_text.h"
 #include "ranking/score_record.h"
 
 #include <QDir>
@@ -15,7 +16,9 @@
 #include <optional>
 #include <random>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace robust;
@@ -47,6 +50,7 @@ void expectEndedWithError(const Game& g, const QString& reason)
     EXPECT_TRUE(errors[0].text.contains(QStringLiteral("「scr.dat」"))) << errors[0].text.toStdString();
     EXPECT_TRUE(errors[0].text.contains(g.file(kFile))) << "the full path on its own line";
     EXPECT_TRUE(errors[0].text.contains(reason)) << errors[0].text.toStdString();
+    EXPECT_EQ(latinLetters(errors[0].text, kFile), QString()) << errors[0].text.toStdString();
     EXPECT_EQ(g.endedWith, std::vector<int>{1});
 }
 
@@ -197,9 +201,24 @@ TEST(ScoreFile, UnopenableAtStartUpEndsTheGame)
         {"a link into a folder that does not exist",
          [](Game& g) { QFile::link(g.dir() + QStringLiteral("/gone/scr.dat"), g.file(kFile)); },
          QStringLiteral("ファイルがありません")},
-        {"a pipe: it opens but cannot be read at a place",
+        {"a pipe",
          [](Game& g) { ASSERT_EQ(::mkfifo(QFile::encodeName(g.file(kFile)).constData(), 0644), 0); },
-         QStringLiteral("読むことができません")},
+         QStringLiteral("「scr.dat」は普通のファイルではありません（パイプです）。")},
+        {"a socket",
+         [](Game& g) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr = {};
+             addr.sun_family = AF_UNIX;
+             const QByteArray path = QFile::encodeName(g.file(kFile));
+             ASSERT_LT(size_t(path.size()), sizeof addr.sun_path);
+             std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+             ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+             ::close(s);
+         },
+         QStringLiteral("「scr.dat」は普通のファイルではありません（ソケットです）。")},
+        {"a link to itself",
+         [](Game& g) { QFile::link(g.file(kFile), g.file(kFile)); },
+         QStringLiteral("「scr.dat」を開くことができません（リンクがたどれません）。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,6 +233,20 @@ TEST(ScoreFile, UnopenableAtStartUpEndsTheGame)
         EXPECT_EQ(boxes(g, ShownBox::Error).size(), 1u);
         EXPECT_FALSE(QFileInfo(g.file(kFile)).isFile());
     }
+}
+
+// Every error number the C library may give has a reason of the game's own.
+TEST(ScoreFile, EveryErrorHasAJapaneseReason)
+{
+    for (int err = 1; err < 134; ++err) {
+        SCOPED_TRACE(err);
+        const QString reason = platform::reasonForError(err);
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(latinLetters(reason, QString()), QString()) << reason.toStdString();
+    }
+    EXPECT_EQ(platform::reasonForError(ESPIPE), QStringLiteral("途中から読み書きできないファイルです"));
+    EXPECT_EQ(platform::reasonForError(EIO), QStringLiteral("ディスクの読み書きに失敗しました"));
+    EXPECT_EQ(platform::reasonForError(EPROTO), QStringLiteral("システムのエラー %1 です").arg(EPROTO));
 }
 
 // A full disk shows only when the table is written at shutdown; it must not
