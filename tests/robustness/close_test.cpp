@@ -17,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 
 using namespace robust;
 using testing_support::Game;
@@ -203,4 +204,33 @@ TEST(CloseAt, TheNamePromptWithTheDiskFull)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].text.contains(QStringLiteral("ディスクがいっぱいです")));
     expectOneShutdown(g, 1);
+}
+
+// A failure no part of the game names itself still gets a box in the game's
+// words, after the table is written, and the game ends with 1.
+TEST(CloseAt, AFailureOfTheLibraryIsToldInJapanese)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fails;
+        QString says;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("メモリが足りなくなりました。")},
+        {"any other", [] { throw std::length_error("basic_string::_M_create"); },
+         QStringLiteral("思いがけないエラーが起きました。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.writeFile("scr.dat", kStart);
+        g.start();
+        g.fom().dispatch(c.fails);
+        const auto errors = boxes(g, ShownBox::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].text.startsWith(c.says)) << errors[0].text.toStdString();
+        EXPECT_EQ(latinLetters(errors[0].text, QString()), QString()) << errors[0].text.toStdString();
+        expectOneShutdown(g, 1);
+        EXPECT_TRUE(g.readFile("scr.dat") == kStart);
+    }
 }
