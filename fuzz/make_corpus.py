@@ -67,6 +67,7 @@ pictures = {
     "bmp32-2x1.bmp": bmp(2, 1, 32, b"\x01\x02\x03\x04\x05\x06\x07\x08"),
     "bmp24-cut.bmp": bmp(4, 4, 24, bytes(48))[:-20],
     "bmp-huge-claim.bmp": bmp(100000, 100000, 24, bytes(16)),
+    "bmp-60000-claim.bmp": bmp(60000, 60000, 24, bytes(1000)),
     "bmp-top-down-wide.bmp": bmp(5701634, -2, 24, bytes(16)),
     "png-rgb-1x1.png": png(1, 1, 2, [b"\xff\x00\x00"]),
     "png-grey-2x2.png": png(2, 2, 0, [b"\x00\xff", b"\xff\x00"]),
