@@ -594,16 +594,21 @@ def flight_view(canvas):
     return counts
 
 
-def start_flight(run, game):
-    """From the title picture: two story pages, then the flight. The clicks
-    land 10 % of the canvas apart: two clicks within 5 px and 400 ms would
-    make a double click, which counts once."""
+def click_into_flight(run, game):
+    """From the title picture: two story pages, then the click that starts
+    the flight. The clicks land 10 % of the canvas apart: two clicks within
+    5 px and 400 ms would make a double click, which counts once."""
     expect_picture(run, game, "stt.bmp")
     game.click_canvas(0.5, 0.5)
     expect_picture(run, game, "open0.bmp")
     game.click_canvas(0.5, 0.6)
     expect_picture(run, game, "open1.bmp")
     game.click_canvas(0.5, 0.7)
+
+
+def start_flight(run, game):
+    """From the title picture to the flight screen."""
+    click_into_flight(run, game)
     return expect_flight(run, game)
 
 
@@ -662,12 +667,7 @@ def fly(run, game, distance, aim=60):
     beat lifts the hero by 3, each tick lowers him by 1 until his wings melt
     at 100. Clicks alternate between two points so that no two make a
     double click."""
-    expect_picture(run, game, "stt.bmp")
-    game.click_canvas(0.5, 0.5)
-    expect_picture(run, game, "open0.bmp")
-    game.click_canvas(0.5, 0.6)
-    expect_picture(run, game, "open1.bmp")
-    game.click_canvas(0.5, 0.7)
+    click_into_flight(run, game)
     started = time.monotonic()
     points = [game.canvas_point(0.4, 0.5), game.canvas_point(0.6, 0.6)]
     beats, needed = 0, 2 * (distance - 1)
@@ -695,6 +695,15 @@ def enter_ranking(run, game, name, place=1, distance=31):
     run.display.run("xdotool", "key", "Return")
     wait_until(lambda: not run.display.windows(title), 10, "the name prompt to close")
     expect_picture(run, game, "stt.bmp", label="after-entry")
+
+
+def run_cases(args, cases, run_case):
+    """Runs each case (a tuple whose first item is its name), or only the
+    one that --case names."""
+    chosen = [c for c in cases if args.case in (None, c[0])]
+    check(chosen, f"no case {args.case}")
+    for case in chosen:
+        run_case(*case)
 
 
 def main(scenario, description):
