@@ -462,15 +462,32 @@ TEST(ScoreFile, UntouchedEntriesGoBackByteForByte)
 }
 
 // A name from the file that is then changed in memory is written from its
-// characters: the bytes it was read from do not come back with it.
+// characters: the bytes it was read from do not come back with it. Nor does
+// a new entry take the bytes of the one it moved down, even with a name
+// typed to read the same.
 TEST(ScoreFile, AChangedNameIsWrittenFromItsCharacters)
 {
-    Game g;
-    g.writeFile(kFile, record(QByteArray("AB\x80" "CDEFGHI", 10), 300));
-    g.start();
-    ASSERT_EQ(g.fom().st.ranking[0].name, QStringLiteral("AB?CDEFGHI"));
-    g.fom().st.ranking[0].name = QStringLiteral("XY?CDEFGHI");
-    g.fom().requestClose();
-    EXPECT_EQ(g.readFile(kFile).left(12).toHex().toStdString(),
-              record("XY?CDEFGHI", 300).toHex().toStdString());
+    const QByteArray odd = record(QByteArray("AB\x80" "CDEFGHI", 10), 300);
+    {
+        SCOPED_TRACE("changed in memory");
+        Game g;
+        g.writeFile(kFile, odd);
+        g.start();
+        ASSERT_EQ(g.fom().st.ranking[0].name, QStringLiteral("AB?CDEFGHI"));
+        g.fom().st.ranking[0].name = QStringLiteral("XY?CDEFGHI");
+        g.fom().requestClose();
+        EXPECT_EQ(g.readFile(kFile).left(12).toHex().toStdString(),
+                  record("XY?CDEFGHI", 300).toHex().toStdString());
+    }
+    {
+        SCOPED_TRACE("a new entry typed as the old one reads");
+        Game g;
+        g.writeFile(kFile, odd);
+        g.start();
+        g.dialogs.answers.push_back(QStringLiteral("AB?CDEFGHI"));
+        offer(g, 300);
+        g.fom().requestClose();
+        EXPECT_EQ(g.readFile(kFile).left(24).toHex().toStdString(),
+                  (record("AB?CDEFGHI", 300) + odd).toHex().toStdString());
+    }
 }
