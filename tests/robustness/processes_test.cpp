@@ -50,6 +50,13 @@ std::unique_ptr<QProcess> launch(const Folder& folder, const char* mode, const c
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (QByteArray(mode).startsWith("exit")) {
+        // exit() leaves the window and the boxes alive on main's stack, as
+        // Qt's exit(1) does: under the sanitizers that is no leak to report.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        p->setProcessEnvironment(env);
+    }
     p->start(QStringLiteral(HW_RANKING_CHILD),
              {folder.path(), QString::fromLatin1(mode), QString::fromLatin1(name), QString::number(distance)});
     EXPECT_TRUE(p->waitForStarted(10'000));
