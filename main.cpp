@@ -1,5 +1,6 @@
 // ホシワタリ: builds the real platform and the window, and runs the game.
 
+#include "app/exit_save.h"
 #include "app/fom.h"
 #include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
         .endProgram = [](int status) { QCoreApplication::exit(status); },
     });
     dialogs.setParent(&fom.window);
+    const TableSavedOnExit savedOnExit(fom);
     platform::QuitSignals quitSignals([&fom] { fom.requestClose(); });
 
     // The tune is decoded and the sound layer loaded once the title picture

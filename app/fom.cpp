@@ -7,6 +7,7 @@
 #include "platform/game_error.h"
 
 #include <cmath>
+#include <new>
 
 using platform::GameError;
 
@@ -156,8 +157,11 @@ void FOM::dispatch(const std::function<void()>& handler)
         handler();
     } catch (const GameError& e) {
         fail(e.message());
-    } catch (const std::exception& e) {
-        fail(QString::fromLocal8Bit(e.what()));
+    } catch (const std::bad_alloc&) {
+        fail(QStringLiteral("メモリが足りなくなりました。"));
+    } catch (const std::exception&) {
+        // Its text is the library's, in English: the box says it in ours.
+        fail(QStringLiteral("思いがけないエラーが起きました。"));
     }
     --depth_;
     if (depth_ == 0 && closeRequested_ && !ending_) {

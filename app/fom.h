@@ -48,6 +48,10 @@ public:
     void start();
     // The end the player asks for: the window's close button, or a signal.
     void requestClose();
+    // The program is ending without its shutdown (a library called exit(),
+    // as Qt does when the X connection breaks): the table is written all
+    // the same, if it is not yet. No box can be shown any more.
+    void saveBeforeExit();
     // Set once the program has ended, with its exit status.
     std::optional<int> exitStatus() const { return exitStatus_; }
 
@@ -117,6 +121,8 @@ private:
 
     Services sv_;
     platform::RecordFile scoreFile_;
+    QByteArray tableAsRead_;     // the file's first 60 bytes at start-up
+    int entriesMade_ = 0;        // entries RANKING_CHECK has made in this run
     int depth_ = 0;              // handlers now running, nested ones included
     bool closeRequested_ = false;
     bool tuneClosed_ = false;

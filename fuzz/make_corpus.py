@@ -26,6 +26,12 @@ records = {
     "duplicate-mapping": record(b"\xed\x40\xfa\x5c\xee\xef\x87\x40AB", -32768),
     "half-width-kana": record("ｱｲｳｴｵｶｷｸｹｺ".encode("cp932"), 500),
     "utf16-name": "名前😀\ud800".encode("utf-16-le", "surrogatepass"),
+    "byte-80": record(b"AB\x80CDEFGHI", 300),
+    "byte-a0": record(b"\xa0ABCDEFGHI", 300),
+    "bytes-fd-fe-ff": record(b"ABCDEFG\xfd\xfe\xff", 300),
+    "full-width-cut": record(b"\x83\x7a\x83\x56\x83\x8f\x83\x5e\x83\x20", 300),
+    "controls-in-name": record(b"\x01\t\r\n\x1b\x7fABCD", 40),
+    "utf16-controls": "A\tB\r\nC\x01\x7f\x85\u2028".encode("utf-16-le"),
     "utf16-name-bom": "\ufeffAB\ufffe".encode("utf-16-le"),
 }
 
@@ -61,6 +67,7 @@ pictures = {
     "bmp32-2x1.bmp": bmp(2, 1, 32, b"\x01\x02\x03\x04\x05\x06\x07\x08"),
     "bmp24-cut.bmp": bmp(4, 4, 24, bytes(48))[:-20],
     "bmp-huge-claim.bmp": bmp(100000, 100000, 24, bytes(16)),
+    "bmp-60000-claim.bmp": bmp(60000, 60000, 24, bytes(1000)),
     "bmp-top-down-wide.bmp": bmp(5701634, -2, 24, bytes(16)),
     "png-rgb-1x1.png": png(1, 1, 2, [b"\xff\x00\x00"]),
     "png-grey-2x2.png": png(2, 2, 0, [b"\x00\xff", b"\xff\x00"]),

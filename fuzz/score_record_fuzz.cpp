@@ -1,7 +1,7 @@
 // The score record from any bytes a file may hold, and from any name the
 // prompt may give: a record is always 12 bytes, a name always ten
-// characters, the score always survives, and a record read, written and
-// read again is the same record.
+// characters, the score always survives, a record read and written back
+// is the same bytes, and a typed name holds no control character.
 
 #include "ranking/score_record.h"
 
@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(read.score == scoreOf(bytes), "the decoded score is not bytes 10 and 11", bytes);
     const QByteArray written = score_record::encode(read);
     require(written.size() == score_record::kSize, "an encoded record is not 12 bytes", bytes);
+    QByteArray asRead = bytes.left(score_record::kSize);
+    asRead.append(QByteArray(score_record::kSize - asRead.size(), '\0'));
+    require(written == asRead, "a record nobody changed is not written back byte for byte", bytes);
     const RankRecord again = score_record::decode(written);
     require(again == read, "decode(encode(decode(x))) differs from decode(x)", bytes);
     require(score_record::encode(again) == written, "a written record changes when written again", bytes);
@@ -55,9 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
         typed.append(QChar(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8)));
     RankRecord entry;
-    entry.name = score_record::fitName(typed);
+    entry.name = score_record::typedName(typed);
     entry.score = scoreOf(bytes);
     require(tenCharacters(entry.name), "a fitted name is not ten characters", bytes);
+    for (QChar c : entry.name)
+        require(c.category() != QChar::Other_Control, "a typed name keeps a control character", bytes);
     const QByteArray stored = score_record::encode(entry);
     require(stored.size() == score_record::kSize, "an encoded entry is not 12 bytes", bytes);
     const RankRecord reread = score_record::decode(stored);

@@ -51,10 +51,18 @@ QString QtDialogs::input(const QString& prompt, const QString& title)
 
 void QtDialogs::closeAll()
 {
-    // Every box of ours is a QDialog run by exec(): rejecting it is Cancel.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+    // Every box of ours is a QDialog run by exec(). The name prompt is
+    // accepted, so that it gives back what is typed; the others have only
+    // OK, and rejecting them ends them the same.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<QDialog*>(w);
+        if (!d || !d->isVisible())
+            continue;
+        if (qobject_cast<QInputDialog*>(d))
+            d->accept();
+        else
             d->reject();
+    }
 }
 
 } // namespace platform

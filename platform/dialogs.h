@@ -19,7 +19,9 @@ public:
     // A one-line input box with OK and Cancel, its field empty at first.
     // Cancel gives the empty text.
     virtual QString input(const QString& prompt, const QString& title) = 0;
-    // Closes whatever box is open as if Cancel had been chosen.
+    // Closes whatever box is open, for a shutdown that cannot wait for the
+    // player (a signal at logout). The input box then gives what has been
+    // typed so far, as OK would: the entry keeps the name the player meant.
     virtual void closeAll() = 0;
 };
 

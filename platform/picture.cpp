@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include "platform/error_text.h"
 #include "platform/game_error.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,21 @@ qint64 u16At(const QByteArray& head, int at)
 qint64 u32At(const QByteArray& head, int at)
 {
     return u16At(head, at) | u16At(head, at + 2) << 16;
+}
+
+// The size a BMP's header claims, whatever it is; invalid for no BMP header.
+QSize bmpClaimedSize(const QByteArray& head)
+{
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return QSize();
+    const qint64 headerSize = u32At(head, 14);
+    if (headerSize == 12)
+        return QSize(int(u16At(head, 18)), int(u16At(head, 20)));
+    if (headerSize < 40)
+        return QSize();
+    const qint64 width = qint32(u32At(head, 18)), height = qint32(u32At(head, 22));
+    return QSize(int(std::clamp<qint64>(std::abs(width), 0, INT_MAX)),
+                 int(std::clamp<qint64>(std::abs(height), 0, INT_MAX)));
 }
 
 // The bytes an uncompressed BMP needs for its pixels to be whole, or 0 when
@@ -115,6 +132,19 @@ std::optional<BmpLayout> plainBmpLayout(const QByteArray& head)
     return layout;
 }
 
+// Why the reader gave no picture, in the player's words.
+QString readerFault(QImageReader::ImageReaderError error)
+{
+    switch (error) {
+    case QImageReader::FileNotFoundError: return QStringLiteral("ファイルがありません");
+    case QImageReader::DeviceError: return QStringLiteral("ファイルを読めません");
+    case QImageReader::UnsupportedFormatError: return QStringLiteral("知らない形式の絵です");
+    case QImageReader::InvalidDataError: return QStringLiteral("絵のデータが壊れています");
+    case QImageReader::UnknownError: break;
+    }
+    return QStringLiteral("絵として読めません");
+}
+
 // What the reader would decode a picture into may not exceed this either.
 constexpr qint64 kAllocationLimitMiB = 256;
 
@@ -168,15 +198,26 @@ Picture loadPicture(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         throw GameError(QStringLiteral("絵のファイル「%1」が見つかりません。").arg(name), path);
-    if (!info.isFile())
-        throw GameError(QStringLiteral("絵のファイル「%1」はファイルではありません。").arg(name), path);
+    if (info.isDir())
+        throw GameError(QStringLiteral("絵のファイル「%1」はファイルではありません（フォルダーです）。").arg(name), path);
+    // A pipe, a socket or a device would be read as a stream, or wait.
+    if (const QString notAFile = notAFileReason(path); !notAFile.isEmpty())
+        throw GameError(QStringLiteral("絵のファイル「%1」は普通のファイルではありません（%2）。").arg(name, notAFile),
+                        path);
 
     // Opened here, so that a file the player may not read says so (the
     // reader would call it missing).
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GameError(QStringLiteral("絵のファイル「%1」を開けません（%2）。").arg(name, file.errorString()),
-                        path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        // Only reading was asked for.
+        const QString reason = err == EACCES || err == EPERM ? QStringLiteral("読むことが許されていません")
+                                                               : reasonForError(err);
+        throw GameError(QStringLiteral("絵のファイル「%1」を開けません（%2）。").arg(name, reason), path);
+    }
 
     const QByteArray head = file.peek(64);
     QImageReader reader(&file);
@@ -185,7 +226,8 @@ Picture loadPicture(const QString& path)
     reader.setAllocationLimit(int(kAllocationLimitMiB));
     const QByteArray format = reader.format();   // asked first: a failed size() forgets it
     // A top-down BMP reports its height as negative: the size counts either way.
-    const QSize claimed = reader.size();
+    // A BMP too large for the reader has no size for it: its header tells.
+    const QSize claimed = reader.size().isValid() || format != "bmp" ? reader.size() : bmpClaimedSize(head);
     const int claimedWidth = std::abs(claimed.width()), claimedHeight = std::abs(claimed.height());
     if (claimedWidth > 16384 || claimedHeight > 16384)
         throw GameError(QStringLiteral("絵のファイル「%1」の大きさが異常です（%2 × %3）。")
@@ -215,7 +257,7 @@ Picture loadPicture(const QString& path)
     QImage pixels = reader.read();
     if (pixels.isNull())
         throw GameError(QStringLiteral("絵のファイル「%1」を読み込めません（%2）。")
-                            .arg(name, reader.errorString()),
+                            .arg(name, readerFault(reader.error())),
                         path);
     return Picture(std::move(pixels));
 }

@@ -1,5 +1,6 @@
 #include "platform/record_file.h"
 
+#include "platform/error_text.h"
 #include "platform/game_error.h"
 
 #include <QFile>
@@ -7,27 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-namespace {
-
-QString reason(int err)
-{
-    switch (err) {
-    case ENOENT: return QStringLiteral("ファイルがありません");
-    case EACCES:
-    case EPERM: return QStringLiteral("書き込みが許されていません");
-    case EISDIR: return QStringLiteral("同じ名前のフォルダーがあります");
-    case ENOSPC: return QStringLiteral("ディスクがいっぱいです");
-    case EROFS: return QStringLiteral("読み取り専用の場所です");
-    default: return QString::fromLocal8Bit(std::strerror(err));
-    }
-}
-
-} // namespace
 
 RecordFile::~RecordFile()
 {
@@ -38,7 +24,7 @@ RecordFile::~RecordFile()
 void RecordFile::fail(const QString& doing, int err) const
 {
     throw GameError(QStringLiteral("スコアファイル「%1」を%2できません（%3）。")
-                        .arg(QFileInfo(path_).fileName(), doing, reason(err)),
+                        .arg(QFileInfo(path_).fileName(), doing, reasonForError(err)),
                     path_);
 }
 
@@ -47,6 +33,13 @@ void RecordFile::open(const QString& path, int recordLength)
     path_ = path;
     length_ = recordLength;
     const QByteArray native = QFile::encodeName(path);
+    // A pipe or a socket holds no records to read and write in place, and a
+    // disk device is no score file: say so, not what the first read meets.
+    // (A character device such as /dev/null reads and writes in place.)
+    if (const QString notAFile = notAFileReason(path, true); !notAFile.isEmpty())
+        throw GameError(QStringLiteral("スコアファイル「%1」は普通のファイルではありません（%2）。")
+                            .arg(QFileInfo(path_).fileName(), notAFile),
+                        path_);
     fd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
         fail(QStringLiteral("開くことが"), errno);
@@ -92,18 +85,35 @@ void RecordFile::write(int n, const QByteArray& bytes)
     }
 }
 
-void RecordFile::reattachIfGone()
+bool RecordFile::reattachIfGone()
 {
     if (fd_ < 0)
-        return;
+        return false;
     struct stat open = {}, named = {};
     const QByteArray native = QFile::encodeName(path_);
     if (::fstat(fd_, &open) == 0 && ::stat(native.constData(), &named) == 0
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino)
-        return;
+        return false;
     ::close(fd_);
     fd_ = -1;
     this->open(path_, length_);
+    return true;
+}
+
+RecordFile::Lock::Lock(const RecordFile& file, Kind kind) : file_(file), fd_(file.fd_)
+{
+    if (fd_ < 0)
+        return;
+    // The other copy holds it only while it reads or writes 60 bytes.
+    while (::flock(fd_, kind == Exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+    }
+}
+
+RecordFile::Lock::~Lock()
+{
+    // Closing the file has released it already; the number may be reused.
+    if (fd_ >= 0 && file_.fd_ == fd_)
+        ::flock(fd_, LOCK_UN);
 }
 
 void RecordFile::abandon()

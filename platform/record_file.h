@@ -28,7 +28,25 @@ public:
     void close();
     // If the file was removed or replaced while open, opens it anew by its
     // name, so that what is written next is not lost with the old file.
-    void reattachIfGone();
+    // True when it did.
+    bool reattachIfGone();
+
+    // The file's lock, shared by readers, held alone by a writer, so that
+    // two copies of the game in one folder take turns with the file. Where
+    // the file system keeps no locks the game goes on without. Released when
+    // it ends or when the file is closed.
+    class Lock {
+    public:
+        enum Kind { Shared, Exclusive };
+        Lock(const RecordFile& file, Kind kind);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        const RecordFile& file_;
+        int fd_;
+    };
     // Closes without a word, after a failure has been reported.
     void abandon();
 

@@ -278,9 +278,11 @@ class Display:
                              env=self.env, capture_output=True, timeout=20, check=True).stdout
         return parse_ppm(out)
 
-    def windows(self, name=TITLE):
-        """Visible windows whose whole title is `name`, in search order."""
-        out = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False)
+    def windows(self, name=TITLE, pid=None):
+        """Visible windows whose whole title is `name`, in search order; only
+        those of process `pid` if given."""
+        by_pid = ["--all", "--pid", str(pid)] if pid else []
+        out = self.run("xdotool", "search", *by_pid, "--onlyvisible", "--name", f"^{name}$", check=False)
         return [int(w) for w in out.split()]
 
     def geometry(self, wid):
@@ -344,7 +346,8 @@ class Game:
         def probe():
             check(self.proc.poll() is None,
                   f"the game exited ({self.proc.returncode}) before showing its window: {self.output()}")
-            found = self.display.windows()
+            # Its own window, should another copy of the game show one too.
+            found = self.display.windows(pid=self.proc.pid)
             return found[0] if found else None
         self.wid = wait_until(probe, timeout, f"a visible window titled {TITLE}")
         log(f"window 0x{self.wid:x} after {time.monotonic() - self.started:.2f} s")
@@ -533,6 +536,11 @@ class Run:
         if self._display is not None:
             self._display.close()
 
+    def new_display(self):
+        """Ends the display (if any); the next use starts a fresh one."""
+        self.close()
+        self._display = None
+
 
 # Largest mean difference at which a canvas still shows a story picture; the
 # pictures differ from each other by far more (see expect_picture).
@@ -586,16 +594,21 @@ def flight_view(canvas):
     return counts
 
 
-def start_flight(run, game):
-    """From the title picture: two story pages, then the flight. The clicks
-    land 10 % of the canvas apart: two clicks within 5 px and 400 ms would
-    make a double click, which counts once."""
+def click_into_flight(run, game):
+    """From the title picture: two story pages, then the click that starts
+    the flight. The clicks land 10 % of the canvas apart: two clicks within
+    5 px and 400 ms would make a double click, which counts once."""
     expect_picture(run, game, "stt.bmp")
     game.click_canvas(0.5, 0.5)
     expect_picture(run, game, "open0.bmp")
     game.click_canvas(0.5, 0.6)
     expect_picture(run, game, "open1.bmp")
     game.click_canvas(0.5, 0.7)
+
+
+def start_flight(run, game):
+    """From the title picture to the flight screen."""
+    click_into_flight(run, game)
     return expect_flight(run, game)
 
 
@@ -618,6 +631,79 @@ def expect_flight(run, game, timeout=10):
         raise Failure(f"no flight screen: {dict((k, v) for k, v in seen.items() if k != 'shot')}")
     run.save(seen["shot"], "flight")
     return seen["shot"]
+
+
+# --- a flight that enters the ranking ---------------------------------------
+
+OPTIONS_MENU = 1        # メニュウ, オプション, 初期化スタート, ランキング
+RESTART_MENU = 2
+INFINITE_ITEM = 1       # ＢＧＭ, 無限モード, 背景効果
+
+
+def gravity_ticks(elapsed_s):
+    """Gravity ticks of a flight `elapsed_s` seconds old: the first after
+    500 ms, each next one 10 ms sooner, down to 90 ms apart."""
+    t, interval, ticks = 0.0, 0.5, 0
+    while True:
+        t += interval
+        if t > elapsed_s:
+            return ticks
+        ticks += 1
+        if interval >= 0.1 - 1e-9:
+            interval -= 0.01
+
+
+def tick_infinite_mode(run, game):
+    """Ticks 無限モード in the オプション menu, from the title picture."""
+    items = game.menu_items(game.open_menu(OPTIONS_MENU))
+    check(len(items) == 3, f"the オプション drop-down shows {len(items)} items, not 3")
+    run.display.click(*items[INFINITE_ITEM])
+    expect_picture(run, game, "stt.bmp", label="infinite-mode")
+
+
+def fly(run, game, distance, aim=60):
+    """From the title picture, a flight of `distance` units (2 beats each)
+    held near altitude `aim` by beats timed against the gravity ticks: each
+    beat lifts the hero by 3, each tick lowers him by 1 until his wings melt
+    at 100. Clicks alternate between two points so that no two make a
+    double click."""
+    click_into_flight(run, game)
+    started = time.monotonic()
+    points = [game.canvas_point(0.4, 0.5), game.canvas_point(0.6, 0.6)]
+    beats, needed = 0, 2 * (distance - 1)
+    while beats < needed:
+        ticks = gravity_ticks(time.monotonic() - started)
+        if 50 + 3 * beats - ticks < aim:
+            run.display.click(*points[beats % 2])
+            beats += 1
+        else:
+            time.sleep(0.01)
+        check(time.monotonic() - started < 90, f"the flight took too long ({beats} beats)")
+    log(f"{beats} beats in {time.monotonic() - started:.1f} s")
+
+
+def enter_ranking(run, game, name, place=1, distance=31):
+    """A flight of `distance` in infinite mode, then 初期化スタート: the name
+    prompt for `place` opens, `name` is typed and OK pressed."""
+    tick_infinite_mode(run, game)
+    fly(run, game, distance)
+    run.display.click(*game.menu_captions()[RESTART_MENU])
+    title = f"{place}位"
+    prompt = wait_until(lambda: run.display.windows(title), 10, f"the name prompt titled {title}")[0]
+    run.display.run("xdotool", "windowactivate", "--sync", str(prompt), check=False)
+    run.display.run("xdotool", "type", "--delay", "40", name)
+    run.display.run("xdotool", "key", "Return")
+    wait_until(lambda: not run.display.windows(title), 10, "the name prompt to close")
+    expect_picture(run, game, "stt.bmp", label="after-entry")
+
+
+def run_cases(args, cases, run_case):
+    """Runs each case (a tuple whose first item is its name), or only the
+    one that --case names."""
+    chosen = [c for c in cases if args.case in (None, c[0])]
+    check(chosen, f"no case {args.case}")
+    for case in chosen:
+        run_case(*case)
 
 
 def main(scenario, description):

@@ -84,10 +84,7 @@ def run_case(run, name, prepared, shown, stop):
 
 
 def scenario(run, args):
-    cases = [c for c in CASES if args.case in (None, c[0])]
-    h.check(cases, f"no case {args.case}")
-    for case in cases:
-        run_case(run, *case)
+    h.run_cases(args, CASES, lambda *case: run_case(run, *case))
 
 
 if __name__ == "__main__":

@@ -5,8 +5,19 @@
 
 #include "robust_support.h"
 
+#include "platform/quit_signals.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
 
 using namespace robust;
 using testing_support::Game;
@@ -54,18 +65,30 @@ TEST(CloseAt, AFlight)
     EXPECT_TRUE(g.readFile("scr.dat") == kStart);
 }
 
-TEST(CloseAt, TheNamePromptKeepsTheEntryWithTenSpaces)
+// The game told to end (a signal at logout) with the name prompt open: the
+// entry is made with what the player has typed so far, cut to ten
+// characters, or ten spaces when nothing is typed.
+TEST(CloseAt, TheNamePromptKeepsWhatIsTyped)
 {
     struct Case {
         const char* what;
+        std::optional<QString> typed;   // nullopt: nothing typed
         int closeRequests;
+        QByteArray name;                // the entry's 10 bytes afterwards
     };
-    for (Case c : {Case{"one close", 1}, Case{"the close button pressed three times", 3}}) {
+    const Case cases[] = {
+        {"one close", QStringLiteral("SIGNAME"), 1, "SIGNAME   "},
+        {"the close button pressed three times", QStringLiteral("SIGNAME"), 3, "SIGNAME   "},
+        {"more than ten characters typed", QStringLiteral("SIGNAMELONGER"), 1, "SIGNAMELON"},
+        {"nothing typed", std::nullopt, 1, "          "},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Game g;
         g.writeFile("scr.dat", kStart);
         g.start();
-        g.dialogs.answers.push_back(QStringLiteral("UNUSED"));
+        if (c.typed)
+            g.dialogs.answers.push_back(*c.typed);
         g.dialogs.whileOpen = [&](const ShownBox& box) {
             if (box.kind == ShownBox::Input)
                 for (int i = 0; i < c.closeRequests; ++i)
@@ -74,10 +97,48 @@ TEST(CloseAt, TheNamePromptKeepsTheEntryWithTenSpaces)
         offer(g, 350);
         EXPECT_EQ(boxes(g, ShownBox::Input).size(), 1u);
         EXPECT_TRUE(boxes(g, ShownBox::Error).empty());
-        EXPECT_EQ(g.fom().st.ranking[2].name, QString(10, ' '));
+        EXPECT_EQ(g.fom().st.ranking[2].name, QString::fromLatin1(c.name));
         expectOneShutdown(g, 0);
         EXPECT_EQ(g.readFile("scr.dat").toHex().toStdString(),
-                  (kStart.left(24) + record("          ", 350) + kStart.mid(24, 24)).toHex().toStdString());
+                  (kStart.left(24) + record(c.name, 350) + kStart.mid(24, 24)).toHex().toStdString());
+    }
+}
+
+// The same on the real boxes: a quit signal that comes while a name is typed
+// into the prompt closes it with that name, not with the empty text of Cancel.
+TEST(CloseAt, ASignalAtTheRealPromptKeepsTheTypedName)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        platform::QtDialogs dialogs;
+        int quits = 0;
+        platform::QuitSignals quitSignals([&] {
+            ++quits;
+            dialogs.closeAll();
+        });
+        bool typed = false;
+        QTimer player;
+        player.setInterval(10);
+        QObject::connect(&player, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            auto* field = box ? box->findChild<QLineEdit*>() : nullptr;
+            if (!field || typed)
+                return;
+            typed = true;
+            QTest::keyClicks(field, QStringLiteral("SIGNAME"));
+            ::raise(sig);
+        });
+        // Should the signal not close the box, the test must not hang on it.
+        QTimer::singleShot(5000, [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                box->reject();
+        });
+        player.start();
+        const QString got = dialogs.input(QStringLiteral("1位を取りました。"), QStringLiteral("1位"));
+        player.stop();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(quits, 1);
+        EXPECT_EQ(got, QStringLiteral("SIGNAME"));
     }
 }
 
@@ -143,4 +204,33 @@ TEST(CloseAt, TheNamePromptWithTheDiskFull)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].text.contains(QStringLiteral("ディスクがいっぱいです")));
     expectOneShutdown(g, 1);
+}
+
+// A failure no part of the game names itself still gets a box in the game's
+// words, after the table is written, and the game ends with 1.
+TEST(CloseAt, AFailureOfTheLibraryIsToldInJapanese)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fails;
+        QString says;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("メモリが足りなくなりました。")},
+        {"any other", [] { throw std::length_error("basic_string::_M_create"); },
+         QStringLiteral("思いがけないエラーが起きました。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.writeFile("scr.dat", kStart);
+        g.start();
+        g.fom().dispatch(c.fails);
+        const auto errors = boxes(g, ShownBox::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].text.startsWith(c.says)) << errors[0].text.toStdString();
+        EXPECT_EQ(latinLetters(errors[0].text, QString()), QString()) << errors[0].text.toStdString();
+        expectOneShutdown(g, 1);
+        EXPECT_TRUE(g.readFile("scr.dat") == kStart);
+    }
 }

@@ -53,11 +53,19 @@ TEST(Names, StoredInTenBytesAndShownBack)
         {"an emoji as the tenth character stays whole", "ABCDEFGHI" + emoji + "X", "4142434445464748493f",
          "ABCDEFGHI" + emoji, "ABCDEFGHI?"},
         {"eleven emoji", emoji.repeated(11), "3f3f3f3f3f3f3f3f3f3f", emoji.repeated(10), QString(10, '?')},
-        {"control characters", QStringLiteral("A\tB\nC\x01\x1b"), "4109420a43011b202020",
-         QStringLiteral("A\tB\nC\x01\x1b") + spaces(3), QStringLiteral("A\tB\nC\x01\x1b") + spaces(3)},
-        {"a NUL inside", QStringLiteral("A") + QChar(0) + QStringLiteral("B"), "41004220202020202020",
-         QStringLiteral("A") + QChar(0) + QStringLiteral("B") + spaces(7),
-         QStringLiteral("A") + QChar(0) + QStringLiteral("B") + spaces(7)},
+        // Only printable characters are taken: each control character is a space.
+        {"control characters", QStringLiteral("A\tB\nC\x01\x1b"), "41204220432020202020",
+         "A B C" + spaces(5), "A B C" + spaces(5)},
+        {"a NUL inside", QStringLiteral("A") + QChar(0) + QStringLiteral("B"), "41204220202020202020",
+         "A B" + spaces(7), "A B" + spaces(7)},
+        {"CR LF", QStringLiteral("AB\r\nCD"), "41422020434420202020", "AB  CD" + spaces(4),
+         "AB  CD" + spaces(4)},
+        {"SOH, DEL and a C1 control", QStringLiteral("\x01X\x7fY") + QChar(0x85), "20582059202020202020",
+         " X Y" + spaces(6), " X Y" + spaces(6)},
+        {"line and paragraph separators", QStringLiteral("A") + QChar(0x2028) + "B" + QChar(0x2029),
+         "41204220202020202020", "A B" + spaces(7), "A B" + spaces(7)},
+        {"controls past the tenth character count before the cut", QStringLiteral("\t\t\t\t\t\t\t\t\tAB"),
+         "20202020202020202041", spaces(9) + "A", spaces(9) + "A"},
         {"characters code page 932 lacks", "é한Ω€", "3f3f83b63f2020202020", "é한Ω€" + spaces(6),
          "??Ω?" + spaces(6)},
         {"backslash and tilde stay themselves", "\\~", "5c7e2020202020202020", "\\~" + spaces(8),
@@ -101,5 +109,48 @@ TEST(Names, StoredInTenBytesAndShownBack)
         ASSERT_EQ(next.dialogs.shown.size(), 1u);
         EXPECT_TRUE(next.dialogs.shown[0].text.contains(rankingLine(0, c.reread, 500)))
             << next.dialogs.shown[0].text.toStdString();
+    }
+}
+
+// The ranking box keeps one line per place whatever the names hold: every
+// control character of a stored name shows as a space there, and the file
+// keeps its bytes.
+TEST(Names, ControlCharactersFromTheFileShowAsSpaces)
+{
+    struct Case {
+        const char* what;
+        QByteArray name;   // the 10 bytes at place 1
+        QString shown;
+    };
+    const Case cases[] = {
+        {"TAB", QByteArray("AB\tCD     ", 10), "AB CD" + spaces(5)},
+        {"SOH", QByteArray("\x01" "ABCDEFGHI", 10), " ABCDEFGHI"},
+        {"CR LF", QByteArray("AB\r\nCDEFGH", 10), "AB  CDEFGH"},
+        {"a lone CR and a lone LF", QByteArray("\rAB\nCDEFGH", 10), " AB CDEFGH"},
+        {"DEL", QByteArray("ABC\x7f" "DEFGHI", 10), "ABC DEFGHI"},
+        {"ESC and the last control", QByteArray("\x1b\x1f" "ABCDEFGH", 10), "  ABCDEFGH"},
+        {"NULs", QByteArray("AB\0\0\0\0\0\0\0\0", 10), "AB" + spaces(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = record("AAAAAAAAAA", 500) + record(c.name, 400) + record("CCCCCCCCCC", 300)
+                                  + record("DDDDDDDDDD", 200) + record("EEEEEEEEEE", 100);
+        Game g;
+        g.writeFile("scr.dat", before);
+        g.start();
+        g.fom().mnu3.click();
+        const auto shown = boxes(g, ShownBox::Message);
+        ASSERT_EQ(shown.size(), 1u);
+        const QStringList lines = shown[0].text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 6) << shown[0].text.toStdString();
+        EXPECT_EQ(lines[0], QString());
+        EXPECT_EQ(lines[1], rankingLine(0, "AAAAAAAAAA", 500));
+        EXPECT_EQ(lines[2], rankingLine(1, c.shown, 400));
+        EXPECT_EQ(lines[3], rankingLine(2, "CCCCCCCCCC", 300));
+        for (const QString& line : lines)
+            for (QChar ch : line)
+                EXPECT_NE(ch.category(), QChar::Other_Control) << line.toStdString();
+        g.fom().requestClose();
+        EXPECT_EQ(g.readFile("scr.dat").toHex().toStdString(), before.toHex().toStdString());
     }
 }

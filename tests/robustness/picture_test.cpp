@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <optional>
 
 using namespace robust;
@@ -43,15 +44,23 @@ const std::vector<BadPicture>& badPictures()
 {
     static const std::vector<BadPicture> cases = {
         {"missing", [](const QString& p) { QFile::remove(p); }, "が見つかりません"},
-        {"a folder", [](const QString& p) { QFile::remove(p); QDir().mkdir(p); }, "はファイルではありません"},
+        {"a folder", [](const QString& p) { QFile::remove(p); QDir().mkdir(p); }, "はファイルではありません（フォルダーです）"},
         {"empty", contents({}), "を読み込めません"},
         {"garbage", contents(QByteArray(4000, '\x5a')), "を読み込めません"},
         {"only the file header of a BMP", contents(realBmp(64, 64).left(14)), "を読み込めません"},
         {"a BMP cut in its pixels", contents(realBmp(64, 64).left(54 + 64 * 3 * 10)), "が途中で切れています"},
         {"a BMP one byte short", contents(realBmp(64, 64).chopped(1)), "が途中で切れています"},
-        {"a BMP claiming 100000 x 100000", contents(bmpClaiming(100000, 100000, 24, 0, 64)), "が途中で切れています"},
+        // A size no picture can have is named as such, not as a file cut short.
+        {"a BMP claiming 100000 x 100000", contents(bmpClaiming(100000, 100000, 24, 0, 64)), "の大きさが異常です"},
         {"a BMP claiming 100000 x -100000 (top-down)", contents(bmpClaiming(100000, -100000, 24, 0, 64)),
-         "が途中で切れています"},
+         "の大きさが異常です"},
+        {"a BMP claiming 60000 x 60000", contents(bmpClaiming(60000, 60000, 24, 0, 1000)),
+         "の大きさが異常です（60000 × 60000）"},
+        {"a BMP claiming 16385 x 1", contents(bmpClaiming(16385, 1, 24, 0, 64)), "の大きさが異常です（16385 × 1）"},
+        {"a pipe", [](const QString& p) { QFile::remove(p); ::mkfifo(QFile::encodeName(p).constData(), 0644); },
+         "は普通のファイルではありません（パイプです）"},
+        {"a link to a device", [](const QString& p) { QFile::remove(p); QFile::link("/dev/zero", p); },
+         "は普通のファイルではありません（装置です）"},
         {"a BMP claiming 16384 x 16384 at 32 bits", contents(bmpClaiming(16384, 16384, 32, 0, 64)),
          "が途中で切れています"},
         {"a top-down BMP claiming 5701634 x 2", contents(bmpClaiming(5701634, -2, 24, 0, 64)), "の大きさが異常です"},
@@ -84,6 +93,7 @@ TEST(Picture, LoaderRefusesEveryBadFile)
         } catch (const platform::GameError& e) {
             EXPECT_TRUE(e.what_text().contains(QStringLiteral("「open0.bmp」") + QString::fromUtf8(c.says)))
                 << e.what_text().toStdString();
+            EXPECT_EQ(latinLetters(e.what_text(), "open0.bmp"), QString()) << e.what_text().toStdString();
             EXPECT_EQ(e.file(), path);
         }
         EXPECT_LT(virtualPeakKiB() - before, kMostGrowthKiB);
@@ -171,7 +181,8 @@ TEST(Picture, UnreadablePictureEndsTheGame)
         g.clickLabel();
         const auto errors = boxes(g, ShownBox::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].text.contains(QStringLiteral("「open0.bmp」を開けません"))) << errors[0].text.toStdString();
+        EXPECT_TRUE(errors[0].text.contains(QStringLiteral("「open0.bmp」を開けません（読むことが許されていません）")))
+            << errors[0].text.toStdString();
         EXPECT_EQ(g.endedWith, std::vector<int>{1});
         EXPECT_EQ(g.readFile("scr.dat").size(), 60);
     });

@@ -65,9 +65,24 @@ std::vector<ShownBox> boxes(const Game& g, ShownBox::Kind kind)
 
 QString rankingLine(int index, QString name, int score)
 {
-    name.replace(QChar(0), QLatin1Char(' '));
+    // The box shows every control character (NULs of a place never filled
+    // included) as a space.
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
     return QString::number(index) + QStringLiteral("・・・") + name + QLatin1Char('(')
            + QString::number(score) + QLatin1Char(')');
+}
+
+QString latinLetters(const QString& boxText, const QString& fileName)
+{
+    QString line = boxText.section(QLatin1Char('\n'), 0, 0);
+    line.remove(QStringLiteral("「") + fileName + QStringLiteral("」"));
+    QString letters;
+    for (QChar c : line)
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            letters += c;
+    return letters;
 }
 
 void offer(Game& g, int16_t distance)

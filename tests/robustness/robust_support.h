@@ -24,8 +24,14 @@ std::vector<int16_t> scores(FOM& f);
 // The boxes of one kind shown so far.
 std::vector<testing_support::ShownBox> boxes(const testing_support::Game& g,
                                              testing_support::ShownBox::Kind kind);
-// The ranking box's line for place `index` (from 0) holding `name` and `score`.
+// The ranking box's line for place `index` (from 0) holding `name` and
+// `score`, its control characters shown as spaces.
 QString rankingLine(int index, QString name, int score);
+// The Latin letters of an error box's first line, leaving out the file's
+// name in 「」: the fault must be named in the game's Japanese, not in the
+// C library's or Qt's English.
+QString latinLetters(const QString& boxText, const QString& fileName);
+
 // A flight of `distance` ends and the restart command offers it to the table.
 void offer(testing_support::Game& g, int16_t distance);
 

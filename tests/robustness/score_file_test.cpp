@@ -2,6 +2,7 @@
 // damaged, unwritable, not a file at all, full, or taken away mid-game.
 
 #include "robust_support.h"
+#include "platform/error_text.h"
 #include "ranking/score_record.h"
 
 #include <QDir>
@@ -15,7 +16,9 @@
 #include <optional>
 #include <random>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace robust;
@@ -47,6 +50,7 @@ void expectEndedWithError(const Game& g, const QString& reason)
     EXPECT_TRUE(errors[0].text.contains(QStringLiteral("「scr.dat」"))) << errors[0].text.toStdString();
     EXPECT_TRUE(errors[0].text.contains(g.file(kFile))) << "the full path on its own line";
     EXPECT_TRUE(errors[0].text.contains(reason)) << errors[0].text.toStdString();
+    EXPECT_EQ(latinLetters(errors[0].text, kFile), QString()) << errors[0].text.toStdString();
     EXPECT_EQ(g.endedWith, std::vector<int>{1});
 }
 
@@ -95,11 +99,8 @@ TEST(ScoreFile, ReadsWhatItCanAndKeepsTheBytesAfterTheTable)
         rec(QStringLiteral("?????あ纊Z  "), -32768),
         rec(QStringLiteral("??????????"), -1),
         rec(QStringLiteral("\x01\t\n\r\x1b\x7fｱｲ\\~"), 1)};
-    const QByteArray garbageWritten = QByteArray("?\x00" "ABCDEFGH" "\xff\xff", 12)
-                                      + QByteArray("ABCDEFGHI?" "\x34\x12", 12)
-                                      + QByteArray("?????\x82\xa0\xfa\x5cZ" "\x00\x80", 12)
-                                      + QByteArray("??????????" "\xff\xff", 12)
-                                      + garbage.mid(48, 12);
+    // Nobody changed them: they go back as they came.
+    const QByteArray garbageWritten = garbage;
 
     struct Case {
         const char* what;
@@ -200,9 +201,24 @@ TEST(ScoreFile, UnopenableAtStartUpEndsTheGame)
         {"a link into a folder that does not exist",
          [](Game& g) { QFile::link(g.dir() + QStringLiteral("/gone/scr.dat"), g.file(kFile)); },
          QStringLiteral("ファイルがありません")},
-        {"a pipe: it opens but cannot be read at a place",
+        {"a pipe",
          [](Game& g) { ASSERT_EQ(::mkfifo(QFile::encodeName(g.file(kFile)).constData(), 0644), 0); },
-         QStringLiteral("読むことができません")},
+         QStringLiteral("「scr.dat」は普通のファイルではありません（パイプです）。")},
+        {"a socket",
+         [](Game& g) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr = {};
+             addr.sun_family = AF_UNIX;
+             const QByteArray path = QFile::encodeName(g.file(kFile));
+             ASSERT_LT(size_t(path.size()), sizeof addr.sun_path);
+             std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+             ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+             ::close(s);
+         },
+         QStringLiteral("「scr.dat」は普通のファイルではありません（ソケットです）。")},
+        {"a link to itself",
+         [](Game& g) { QFile::link(g.file(kFile), g.file(kFile)); },
+         QStringLiteral("「scr.dat」を開くことができません（リンクがたどれません）。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +233,20 @@ TEST(ScoreFile, UnopenableAtStartUpEndsTheGame)
         EXPECT_EQ(boxes(g, ShownBox::Error).size(), 1u);
         EXPECT_FALSE(QFileInfo(g.file(kFile)).isFile());
     }
+}
+
+// Every error number the C library may give has a reason of the game's own.
+TEST(ScoreFile, EveryErrorHasAJapaneseReason)
+{
+    for (int err = 1; err < 134; ++err) {
+        SCOPED_TRACE(err);
+        const QString reason = platform::reasonForError(err);
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(latinLetters(reason, QString()), QString()) << reason.toStdString();
+    }
+    EXPECT_EQ(platform::reasonForError(ESPIPE), QStringLiteral("途中から読み書きできないファイルです"));
+    EXPECT_EQ(platform::reasonForError(EIO), QStringLiteral("ディスクの読み書きに失敗しました"));
+    EXPECT_EQ(platform::reasonForError(EPROTO), QStringLiteral("システムのエラー %1 です").arg(EPROTO));
 }
 
 // A full disk shows only when the table is written at shutdown; it must not
@@ -368,4 +398,96 @@ TEST(ScoreFile, ImmutableFileStopsEvenRoot)
     EXPECT_TRUE(g.readFile(kFile) == start);
     ::ioctl(fd, FS_IOC_SETFLAGS, &plain);
     ::close(fd);
+}
+
+// Names that another writer left in bytes code page 932 gives no character
+// for: this run never changed them, so they go back to the file exactly as
+// they came, whether the entry stayed in its place or a new entry moved it
+// down. (Were they rewritten as "?", a score file that is a link would damage
+// whatever file it points to just by starting and closing the game.)
+TEST(ScoreFile, UntouchedEntriesGoBackByteForByte)
+{
+    struct Pattern {
+        const char* what;
+        QByteArray name;   // the 10 bytes at place 2
+    };
+    const Pattern patterns[] = {
+        {"0x80", QByteArray("AB\x80" "CDEFGHI", 10)},
+        {"0xA0", QByteArray("\xa0" "ABCDEFGHI", 10)},
+        {"0xFD 0xFE 0xFF", QByteArray("ABCDEFG\xfd\xfe\xff", 10)},
+        {"a lead byte cut off at byte 10", QByteArray("ABCDEFGHI\x82", 10)},
+        {"a full-width name cut inside its fifth character", QByteArray("\x83\x7a\x83\x56\x83\x8f\x83\x5e\x83\x20", 10)},
+        {"an undefined pair", QByteArray("\x81\x00" "ABCDEFGH", 10)},
+        {"a trail byte out of range", QByteArray("\x81\x7f" "ABCDEFGH", 10)},
+        {"an unassigned double-byte code", QByteArray("\x85\x40" "ABCDEFGH", 10)},
+        {"a code stood for twice (NEC and IBM)", QByteArray("\xed\x40\xfa\x5c" "ABCDEF", 10)},
+        {"ten bytes 0xFF", QByteArray(10, '\xff')},
+        {"NULs after a name", QByteArray("AB\0\0\0\0\0\0\0\0", 10)},
+    };
+    struct Change {
+        const char* what;
+        int16_t distance;   // offered to the table; 0: no entry
+        int damagedAt;      // where the damaged record is afterwards (from 0)
+    };
+    const Change changes[] = {
+        {"no entry", 0, 2},
+        {"an entry above it", 450, 3},
+        {"an entry at its place", 300, 3},
+        {"an entry below it", 150, 2},
+    };
+    for (const Pattern& p : patterns) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(p.what) + ", " + c.what);
+            const QByteArray damaged = record(p.name, 300);
+            const QByteArray before = table({500, 400, 300, 200, 100}).left(24) + damaged
+                                      + table({500, 400, 300, 200, 100}).mid(36) + "tail";
+            Game g;
+            g.writeFile(kFile, before);
+            g.start();
+            if (c.distance > 0) {
+                g.dialogs.answers.push_back(QStringLiteral("NEW"));
+                offer(g, c.distance);
+            }
+            g.fom().requestClose();
+            EXPECT_EQ(g.endedWith, std::vector<int>{0});
+            const QByteArray after = g.readFile(kFile);
+            ASSERT_EQ(after.size(), before.size());
+            EXPECT_EQ(after.mid(c.damagedAt * 12, 12).toHex().toStdString(), damaged.toHex().toStdString());
+            if (c.distance == 0)
+                EXPECT_EQ(after.toHex().toStdString(), before.toHex().toStdString());
+            else
+                EXPECT_TRUE(after.contains(record("NEW       ", c.distance)));
+        }
+    }
+}
+
+// A name from the file that is then changed in memory is written from its
+// characters: the bytes it was read from do not come back with it. Nor does
+// a new entry take the bytes of the one it moved down, even with a name
+// typed to read the same.
+TEST(ScoreFile, AChangedNameIsWrittenFromItsCharacters)
+{
+    const QByteArray odd = record(QByteArray("AB\x80" "CDEFGHI", 10), 300);
+    {
+        SCOPED_TRACE("changed in memory");
+        Game g;
+        g.writeFile(kFile, odd);
+        g.start();
+        ASSERT_EQ(g.fom().st.ranking[0].name, QStringLiteral("AB?CDEFGHI"));
+        g.fom().st.ranking[0].name = QStringLiteral("XY?CDEFGHI");
+        g.fom().requestClose();
+        EXPECT_EQ(g.readFile(kFile).left(12).toHex().toStdString(),
+                  record("XY?CDEFGHI", 300).toHex().toStdString());
+    }
+    {
+        SCOPED_TRACE("a new entry typed as the old one reads");
+        Game g;
+        g.writeFile(kFile, odd);
+        g.start();
+        g.dialogs.answers.push_back(QStringLiteral("AB?CDEFGHI"));
+        offer(g, 300);
+        g.fom().requestClose();
+        EXPECT_EQ(g.readFile(kFile).left(24).toHex().toStdString(),
+                  (record("AB?CDEFGHI", 300) + odd).toHex().toStdString());
+    }
 }

@@ -22,11 +22,9 @@ void ScriptedDialogs::error(const QString& text, const QString& title)
 QString ScriptedDialogs::input(const QString& prompt, const QString& title)
 {
     shown.push_back({ShownBox::Input, prompt, title});
-    const int closesBefore = closeAllCalls;
+    // Closed from outside or not, the box gives what the player typed.
     if (whileOpen)
         whileOpen(shown.back());
-    if (closeAllCalls != closesBefore)
-        return {};   // closed from outside: Cancel
     if (answers.empty())
         return {};
     std::optional<QString> a = answers.front();

@@ -29,7 +29,9 @@ public:
     void closeAll() override { ++closeAllCalls; }
 
     std::vector<ShownBox> shown;
-    // Answers for the input box, in order; nullopt is Cancel. Empty: Cancel.
+    // Answers for the input box, in order: what the player types, given on
+    // OK and also when the box is closed from outside (closeAll); nullopt is
+    // Cancel. Empty: Cancel.
     std::deque<std::optional<QString>> answers;
     // Runs while a box is open, as the player's (or a signal's) doing.
     std::function<void(const ShownBox&)> whileOpen;

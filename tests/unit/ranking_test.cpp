@@ -251,7 +251,7 @@ TEST(ScoreFile, AnErrorThatEndsTheGameStillWritesTheTable)
     EXPECT_EQ(g.dialogs.shown[1].kind, ShownBox::Error);
 }
 
-TEST(ScoreFile, CloseDuringTheNamePromptKeepsTheEntryWithTheCancelName)
+TEST(ScoreFile, CloseDuringTheNamePromptKeepsTheEntryWithWhatIsTyped)
 {
     Game g;
     g.start();
@@ -262,7 +262,7 @@ TEST(ScoreFile, CloseDuringTheNamePromptKeepsTheEntryWithTheCancelName)
     };
     offer(g, 77);
     EXPECT_EQ(g.endedWith, std::vector<int>{0});
-    EXPECT_EQ(g.readFile("scr.dat").left(12), QByteArray(10, ' ') + QByteArray::fromHex("4d00"));
+    EXPECT_EQ(g.readFile("scr.dat").left(12), QByteArray("ABC       ") + QByteArray::fromHex("4d00"));
     const std::vector<QString> words = g.sound.words();
     EXPECT_EQ(std::count(words.begin(), words.end(), QString("close")), 1) << "the shutdown ran once";
 }
