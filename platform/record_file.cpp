@@ -44,6 +44,7 @@ void RecordFile::fail(const QString& doing, int err) const
 
 void RecordFile::open(const QString& path, int recordLength)
 {
+    told(RecordAccess::Open);
     path_ = path;
     length_ = recordLength;
     const QByteArray native = QFile::encodeName(path);
@@ -54,6 +55,7 @@ void RecordFile::open(const QString& path, int recordLength)
 
 QByteArray RecordFile::read(int n) const
 {
+    told(RecordAccess::Read, n);
     QByteArray out(length_, '\0');
     if (fd_ < 0 || n < 1)
         return out;
@@ -75,6 +77,7 @@ QByteArray RecordFile::read(int n) const
 
 void RecordFile::write(int n, const QByteArray& bytes)
 {
+    told(RecordAccess::Write, n);
     if (fd_ < 0 || n < 1)
         fail(QStringLiteral("書くことが"), EBADF);
     QByteArray rec = bytes.left(length_);
@@ -108,8 +111,10 @@ void RecordFile::reattachIfGone()
 
 void RecordFile::abandon()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        told(RecordAccess::Close);
         ::close(fd_);
+    }
     fd_ = -1;
 }
 
@@ -117,6 +122,7 @@ void RecordFile::close()
 {
     if (fd_ < 0)
         return;
+    told(RecordAccess::Close);
     const int fd = fd_;
     fd_ = -1;
     // A full disk may only show when the data reaches it.
