@@ -80,59 +80,42 @@ void beat(Game& g, Route route)
 
 TEST(Pages, EveryPageShowsItsPictureAndItsWords)
 {
+    // Each page is reached from a new game: the flight started or not, the
+    // state set up, then clicks on the label.
+    enum { Title, Flying };
     struct Case {
         const char* where;
-        std::function<void(Game&)> reach;
+        int from;
+        void (*prepare)(Game&);
+        int clicks;
         QString picture;
         QString text;
         QColor colour;
         Align align;
     };
+    const auto nothing = [](Game&) {};
+    const auto nearTheTop = [](Game& g) { g.fom().st.altitude = 98; };
     const QColor black(0, 0, 0), white(255, 255, 255), red(255, 0, 0);
     const Case cases[] = {
-        {"title", [](Game&) {}, "stt.bmp", "", black, Align::Centre},
-        {"first story page", [](Game& g) { g.clickLabel(); }, "open0.bmp", kOpen0, black, Align::Centre},
-        {"second story page", [](Game& g) { g.clickLabel(); g.clickLabel(); }, "open1.bmp", kOpen1,
-         black, Align::Centre},
-        {"flight start", [](Game& g) { g.startFlight(); }, "-", "1", white, Align::Left},
-        {"second beat", [](Game& g) { g.startFlight(); g.clickLabel(); g.clickLabel(); }, "-", "2",
-         white, Align::Left},
-        {"melting",
-         [](Game& g) {
-             g.startFlight();
-             g.fom().st.altitude = 98;
-             g.clickLabel();
-         },
-         "-", kMelting, white, Align::Left},
-        {"first ending page",
-         [](Game& g) {
-             g.startFlight();
-             oneBeatBeforeTheGoal(g);
-             g.clickLabel();
-         },
-         "end0.bmp", kEnd0, red, Align::Centre},
-        {"second ending page",
-         [](Game& g) {
-             g.startFlight();
-             oneBeatBeforeTheGoal(g);
-             g.clickLabel();
-             g.clickLabel();
-         },
-         "end1.bmp", kEnd1, red, Align::Centre},
-        {"wings gone",
-         [](Game& g) {
-             g.startFlight();
-             oneBeatBeforeTheWingsAreGone(g);
-             g.clickLabel();
-         },
-         "-", kOtiru1, white, Align::Left},
-        {"fallen", [](Game& g) { g.startFlight(); fallToTheBottom(g); }, "-", kOtiru2, white,
-         Align::Left},
+        {"title", Title, nothing, 0, "stt.bmp", "", black, Align::Centre},
+        {"first story page", Title, nothing, 1, "open0.bmp", kOpen0, black, Align::Centre},
+        {"second story page", Title, nothing, 2, "open1.bmp", kOpen1, black, Align::Centre},
+        {"flight start", Flying, nothing, 0, "-", "1", white, Align::Left},
+        {"second beat", Flying, nothing, 2, "-", "2", white, Align::Left},
+        {"melting", Flying, nearTheTop, 1, "-", kMelting, white, Align::Left},
+        {"first ending page", Flying, oneBeatBeforeTheGoal, 1, "end0.bmp", kEnd0, red, Align::Centre},
+        {"second ending page", Flying, oneBeatBeforeTheGoal, 2, "end1.bmp", kEnd1, red, Align::Centre},
+        {"wings gone", Flying, oneBeatBeforeTheWingsAreGone, 1, "-", kOtiru1, white, Align::Left},
+        {"fallen", Flying, fallToTheBottom, 0, "-", kOtiru2, white, Align::Left},
     };
     for (const Case& c : cases) {
         Game g;
         g.start();
-        c.reach(g);
+        if (c.from == Flying)
+            g.startFlight();
+        c.prepare(g);
+        for (int i = 0; i < c.clicks; ++i)
+            g.clickLabel();
         FOM& f = g.fom();
         EXPECT_EQ(pictureShown(g), c.picture) << c.where;
         EXPECT_EQ(f.LBl.text(), c.text) << c.where;
