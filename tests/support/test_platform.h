@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 #include "platform/virtual_clock.h"
+#include "qstring_printer.h"
 
 #include <QColor>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 // driven offscreen with keys and button clicks as the player would.
 
 #include "platform/dialogs.h"
+#include "qstring_printer.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
