@@ -18,6 +18,7 @@ FOM::FOM(Services services)
       MMC(services.sound),
       sv_(std::move(services))
 {
+    scoreFile_.onAccess = sv_.scoreFileLog;
     buildLayout();
 }
 

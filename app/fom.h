@@ -33,6 +33,7 @@ struct Services {
     QString programDir;                    // the folder that holds the program
     std::function<int()> screenHeight;     // in the window system's pixels
     std::function<void(int)> endProgram;   // leaves the event loop with an exit status
+    platform::RecordAccessLog scoreFileLog = {};   // told of every access to the score file
 };
 
 inline const QString kAppTitle = QStringLiteral("ホシワタリ");

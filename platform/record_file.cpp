@@ -30,6 +30,7 @@ void RecordFile::fail(const QString& doing, int err) const
 
 void RecordFile::open(const QString& path, int recordLength)
 {
+    told(RecordAccess::Open);
     path_ = path;
     length_ = recordLength;
     const QByteArray native = QFile::encodeName(path);
@@ -47,6 +48,7 @@ void RecordFile::open(const QString& path, int recordLength)
 
 QByteArray RecordFile::read(int n) const
 {
+    told(RecordAccess::Read, n);
     QByteArray out(length_, '\0');
     if (fd_ < 0 || n < 1)
         return out;
@@ -68,6 +70,7 @@ QByteArray RecordFile::read(int n) const
 
 void RecordFile::write(int n, const QByteArray& bytes)
 {
+    told(RecordAccess::Write, n);
     if (fd_ < 0 || n < 1)
         fail(QStringLiteral("書くことが"), EBADF);
     QByteArray rec = bytes.left(length_);
@@ -118,8 +121,10 @@ RecordFile::Lock::~Lock()
 
 void RecordFile::abandon()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        told(RecordAccess::Close);
         ::close(fd_);
+    }
     fd_ = -1;
 }
 
@@ -127,6 +132,7 @@ void RecordFile::close()
 {
     if (fd_ < 0)
         return;
+    told(RecordAccess::Close);
     const int fd = fd_;
     fd_ = -1;
     // A full disk may only show when the data reaches it.

@@ -5,8 +5,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace platform {
+
+// What the file was asked to do; the record number for a read or a write.
+enum class RecordAccess { Open, Read, Write, Close };
+using RecordAccessLog = std::function<void(RecordAccess, int record)>;
 
 class RecordFile {
 public:
@@ -50,8 +55,17 @@ public:
     // Closes without a word, after a failure has been reported.
     void abandon();
 
+    // Told of every open, read, write and close as it is asked for, before
+    // it is done (tests check the order of the game's steps with it).
+    RecordAccessLog onAccess;
+
 private:
     [[noreturn]] void fail(const QString& doing, int err) const;
+    void told(RecordAccess what, int record = 0) const
+    {
+        if (onAccess)
+            onAccess(what, record);
+    }
     int fd_ = -1;
     int length_ = 0;
     QString path_;

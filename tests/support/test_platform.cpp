@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 
 namespace testing_support {
 
@@ -65,6 +66,9 @@ QColor pictureColour(const QString& file)
 
 Game::Game()
 {
+    sound.onUse = [this](const QString& what) {
+        note(what.startsWith(QStringLiteral("sound file ")) ? QStringLiteral("sound file") : what);
+    };
     for (const char* name : {"stt.bmp", "open0.bmp", "open1.bmp", "end0.bmp", "end1.bmp"}) {
         QImage img(8, 8, QImage::Format_RGB888);
         img.fill(pictureColour(QString::fromLatin1(name)));
@@ -84,8 +88,31 @@ void Game::start()
         .programDir = dir_.path(),
         .screenHeight = [this] { return screenHeight; },
         .endProgram = [this](int status) { endedWith.push_back(status); },
+        .scoreFileLog =
+            [this](platform::RecordAccess what, int record) {
+                using platform::RecordAccess;
+                switch (what) {
+                case RecordAccess::Open: note(QStringLiteral("file open")); break;
+                case RecordAccess::Read: note(QStringLiteral("file read %1").arg(record)); break;
+                case RecordAccess::Write: note(QStringLiteral("file write %1").arg(record)); break;
+                case RecordAccess::Close: note(QStringLiteral("file close")); break;
+                }
+            },
     });
     fom_->start();
+}
+
+void Game::note(const QString& entry)
+{
+    journal.push_back(entry);
+    if (onJournal)
+        onJournal(entry);
+}
+
+std::vector<QString> Game::journalFrom(const QString& from) const
+{
+    auto at = from.isEmpty() ? journal.begin() : std::find(journal.begin(), journal.end(), from);
+    return {at, journal.end()};
 }
 
 void Game::removeFile(const QString& name)

@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 #include "platform/virtual_clock.h"
+#include "qstring_printer.h"
 
 #include <QColor>
 #include <QTemporaryDir>
@@ -47,17 +48,37 @@ struct SoundCommand {
 class RecordingSound final : public platform::SoundControl {
 public:
     explicit RecordingSound(const platform::VirtualClock& clock) : clock_(clock) {}
-    void setFileName(const QString& path) override { fileName = path; }
-    void command(const QString& word) override { commands.push_back({word, clock_.nowMs()}); }
-    int32_t length() const override { return lengthMs; }
+    void setFileName(const QString& path) override
+    {
+        fileName = path;
+        tell(QStringLiteral("sound file ") + path);
+    }
+    void command(const QString& word) override
+    {
+        commands.push_back({word, clock_.nowMs()});
+        tell(QStringLiteral("sound ") + word);
+    }
+    int32_t length() const override
+    {
+        tell(QStringLiteral("sound length"));
+        return lengthMs;
+    }
 
     QString fileName;
     int32_t lengthMs = 0;
     std::vector<SoundCommand> commands;
     std::vector<QString> words() const;
-    // Called with every command word as it comes (to observe the order of
-    // the shutdown's steps, for one).
+    // Called with the file name, every command word and every read of the
+    // length as they come (to observe the order of the start-up's and the
+    // shutdown's steps, for one).
+    std::function<void(const QString&)> onUse;
+
 private:
+    void tell(const QString& what) const
+    {
+        if (onUse)
+            onUse(what);
+    }
     const platform::VirtualClock& clock_;
 };
 
@@ -106,8 +127,18 @@ public:
     ScriptedRandom random;
     int screenHeight = 768;
     std::vector<int> endedWith;
+    // What the sound control and the score file were asked to do, in one
+    // sequence: "sound open", "sound close", "file open", "file read 1",
+    // "file write 5", "file close"... (the sound's file name as
+    // "sound file" alone).
+    std::vector<QString> journal;
+    // Called with each entry as it is added, while the step is under way.
+    std::function<void(const QString&)> onJournal;
+    // The entries from the first that equals `from` on (all if `from` is empty).
+    std::vector<QString> journalFrom(const QString& from) const;
 
 private:
+    void note(const QString& entry);
     QTemporaryDir dir_;
     std::unique_ptr<FOM> fom_;
 };

@@ -1,0 +1,10 @@
+#pragma once
+// A failed comparison of texts shows them as text, not as UTF-16 code units.
+
+#include <QString>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

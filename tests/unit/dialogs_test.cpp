@@ -1,0 +1,232 @@
+// The real boxes the player meets: the name prompt and the message box,
+// driven offscreen with keys and button clicks as the player would.
+
+#include "platform/dialogs.h"
+#include "qstring_printer.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Does `act` to the modal box once the call under test has opened it. If
+// the box is still open two seconds later it is rejected, so that a box
+// that ignores the player fails the test instead of hanging it.
+class WhenTheBoxOpens {
+public:
+    explicit WhenTheBoxOpens(std::function<void(QWidget*)> act) : act_(std::move(act))
+    {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            poll_.stop();
+            opened = true;
+            act_(box);
+            QTimer::singleShot(2000, box, [box] {
+                if (auto* d = qobject_cast<QDialog*>(box); d && d->isVisible()) {
+                    stuck = true;
+                    d->reject();
+                }
+            });
+        });
+        poll_.start();
+    }
+    bool opened = false;
+    static inline bool stuck = false;
+
+private:
+    std::function<void(QWidget*)> act_;
+    QTimer poll_;
+};
+
+QLineEdit* field(QWidget* box)
+{
+    return box->findChild<QLineEdit*>();
+}
+
+QPushButton* button(QWidget* box, QDialogButtonBox::StandardButton which)
+{
+    auto* buttons = box->findChild<QDialogButtonBox*>();
+    return buttons ? buttons->button(which) : nullptr;
+}
+
+// The texts of the box's visible labels.
+QStringList labelTexts(QWidget* box)
+{
+    QStringList out;
+    for (QLabel* l : box->findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            out << l->text();
+    return out;
+}
+
+const QString kPrompt = QStringLiteral("1位を取りました。\r\nなんて長い距離でしょう、\r\n名前を入れてね！（半角10文字）");
+const QString kPromptLines = QStringLiteral("1位を取りました。\nなんて長い距離でしょう、\n名前を入れてね！（半角10文字）");
+
+} // namespace
+
+TEST(NamePrompt, GivesWhatWasTypedOnlyWhenThePlayerSaysOk)
+{
+    enum class Close { OkButton, ReturnKey, CancelButton, EscapeKey };
+    struct Case {
+        const char* what;
+        const char* typed;
+        Close close;
+        const char* given;
+    };
+    const Case cases[] = {
+        {"typed, OK", "HOSHI", Close::OkButton, "HOSHI"},
+        {"typed, Return", "Miruteo 12", Close::ReturnKey, "Miruteo 12"},
+        {"typed, Cancel", "HOSHI", Close::CancelButton, ""},
+        {"typed, Escape", "HOSHI", Close::EscapeKey, ""},
+        {"nothing typed, OK", "", Close::OkButton, ""},
+        {"nothing typed, Cancel", "", Close::CancelButton, ""},
+    };
+    for (const Case& c : cases) {
+        platform::QtDialogs dialogs;
+        QString atFirst = QStringLiteral("(no field)");
+        WhenTheBoxOpens player([&](QWidget* box) {
+            QLineEdit* edit = field(box);
+            ASSERT_NE(edit, nullptr);
+            atFirst = edit->text();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            switch (c.close) {
+            case Close::OkButton: button(box, QDialogButtonBox::Ok)->click(); break;
+            case Close::ReturnKey: QTest::keyClick(edit, Qt::Key_Return); break;
+            case Close::CancelButton: button(box, QDialogButtonBox::Cancel)->click(); break;
+            case Close::EscapeKey: QTest::keyClick(box, Qt::Key_Escape); break;
+            }
+        });
+        WhenTheBoxOpens::stuck = false;
+        const QString given = dialogs.input(kPrompt, QStringLiteral("1位"));
+        EXPECT_TRUE(player.opened) << c.what;
+        EXPECT_FALSE(WhenTheBoxOpens::stuck) << c.what << ": the box did not close";
+        EXPECT_EQ(atFirst, QString()) << c.what << ": the field is empty at first";
+        EXPECT_EQ(given, QString::fromLatin1(c.given)) << c.what;
+    }
+}
+
+TEST(NamePrompt, ShowsItsTitleAndThePromptsLinesWithOkAndCancel)
+{
+    platform::QtDialogs dialogs;
+    QString title;
+    QStringList labels;
+    bool modal = false, ok = false, cancel = false;
+    int buttons = 0;
+    WhenTheBoxOpens player([&](QWidget* box) {
+        title = box->windowTitle();
+        labels = labelTexts(box);
+        modal = box->isModal();
+        ok = button(box, QDialogButtonBox::Ok) != nullptr;
+        cancel = button(box, QDialogButtonBox::Cancel) != nullptr;
+        buttons = int(box->findChild<QDialogButtonBox*>()->buttons().size());
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    dialogs.input(kPrompt, QStringLiteral("3位"));
+    ASSERT_TRUE(player.opened);
+    EXPECT_EQ(title, QStringLiteral("3位"));
+    EXPECT_EQ(labels, QStringList{kPromptLines}) << "CR LF shown as line breaks, no CR left";
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(buttons, 2);
+}
+
+TEST(NamePrompt, AFieldTypedInBeforeIsEmptyAgainNextTime)
+{
+    platform::QtDialogs dialogs;
+    {
+        WhenTheBoxOpens player([](QWidget* box) {
+            QTest::keyClicks(field(box), QStringLiteral("FIRST"));
+            button(box, QDialogButtonBox::Ok)->click();
+        });
+        ASSERT_EQ(dialogs.input(kPrompt, QStringLiteral("1位")), QStringLiteral("FIRST"));
+    }
+    QString atFirst = QStringLiteral("(no box)");
+    WhenTheBoxOpens player([&](QWidget* box) {
+        atFirst = field(box)->text();
+        button(box, QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(dialogs.input(kPrompt, QStringLiteral("2位")), QString());
+    EXPECT_EQ(atFirst, QString());
+}
+
+TEST(MessageBox, ShowsItsLinesUnderItsTitleWithOnlyOkAndNoIcon)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        QString lines;
+    };
+    const Case cases[] = {
+        {"ranking", QStringLiteral("\r\n0・・・ABC       (120)\r\n1・・・          (0)"),
+         QStringLiteral("\n0・・・ABC       (120)\n1・・・          (0)")},
+        {"version", QStringLiteral("ホシワタリver1.01\r\nby someone"), QStringLiteral("ホシワタリver1.01\nby someone")},
+        {"one line", QStringLiteral("つ、翼が溶ける"), QStringLiteral("つ、翼が溶ける")},
+    };
+    for (const Case& c : cases) {
+        platform::QtDialogs dialogs;
+        QString title, shown;
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        bool noPixmap = false, modal = false;
+        QList<QAbstractButton*> buttons;
+        QMessageBox::StandardButton only = QMessageBox::NoButton;
+        WhenTheBoxOpens player([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            shown = box->text();
+            icon = box->icon();
+            noPixmap = box->iconPixmap().isNull();
+            modal = box->isModal();
+            buttons = box->buttons();
+            if (buttons.size() == 1)
+                only = box->standardButton(buttons[0]);
+            ASSERT_FALSE(buttons.isEmpty());
+            buttons[0]->click();
+        });
+        WhenTheBoxOpens::stuck = false;
+        dialogs.message(c.text, QStringLiteral("ホシワタリ"));
+        ASSERT_TRUE(player.opened) << c.what;
+        EXPECT_FALSE(WhenTheBoxOpens::stuck) << c.what;
+        EXPECT_EQ(title, QStringLiteral("ホシワタリ")) << c.what;
+        EXPECT_EQ(shown, c.lines) << c.what << ": CR LF shown as line breaks, no CR left";
+        EXPECT_EQ(icon, QMessageBox::NoIcon) << c.what;
+        EXPECT_TRUE(noPixmap) << c.what;
+        EXPECT_TRUE(modal) << c.what;
+        EXPECT_EQ(buttons.size(), 1) << c.what;
+        EXPECT_EQ(only, QMessageBox::Ok) << c.what;
+    }
+}
+
+TEST(MessageBox, TheErrorBoxShowsItsLinesAndTitleAndClosesWithOk)
+{
+    platform::QtDialogs dialogs;
+    QString title, shown;
+    int buttons = 0;
+    WhenTheBoxOpens player([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        shown = box->text();
+        buttons = int(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    WhenTheBoxOpens::stuck = false;
+    dialogs.error(QStringLiteral("「stt.bmp」を読めません。\r\n\r\nゲームを終了します。"), QStringLiteral("ホシワタリ"));
+    ASSERT_TRUE(player.opened);
+    EXPECT_FALSE(WhenTheBoxOpens::stuck);
+    EXPECT_EQ(title, QStringLiteral("ホシワタリ"));
+    EXPECT_EQ(shown, QStringLiteral("「stt.bmp」を読めません。\n\nゲームを終了します。"));
+    EXPECT_EQ(buttons, 1);
+}
