@@ -257,9 +257,10 @@ def sound_starts(samples, after_s, before_s=None):
     quiet = int(0.1 * RATE)
     end = len(samples) if before_s is None else min(len(samples), int(before_s * RATE))
     starts, silent_run = [], 0
-    for i in range(int(after_s * RATE), end):
+    first = int(after_s * RATE)
+    for i in range(max(0, first - quiet), end):
         if abs(samples[i]) > LOUD:
-            if silent_run >= quiet:
+            if silent_run >= quiet and i >= first:
                 starts.append(i / RATE)
             silent_run = 0
         else:
