@@ -193,12 +193,12 @@ constexpr char kIconName[] = "hoshiwatari";
 constexpr char kStreamName[] = "ＢＧＭ";
 constexpr char kRole[] = "game";
 
-// The sound server holds up to two seconds of the tune and asks for more
-// once half of that has been played: the thread that feeds it wakes about
-// twice a second. "stop", "prev" and "play" act on what the server holds
+// The sound server holds up to four seconds of the tune and asks for more
+// once a second of it has been played: the thread that feeds it wakes about
+// once a second, as seldom as the server's own player. "stop", "prev" and "play" act on what the server holds
 // (cork, flush), so they are heard at once however much it holds.
-constexpr pa_usec_t kServerBufferUs = 2'000'000;
-constexpr pa_usec_t kRefillUs = 500'000;
+constexpr pa_usec_t kServerBufferUs = 4'000'000;
+constexpr pa_usec_t kRefillUs = 1'000'000;
 
 // Holds the lock of a threaded main loop for one scope.
 class Locked {
