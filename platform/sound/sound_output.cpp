@@ -195,8 +195,9 @@ constexpr char kRole[] = "game";
 
 // The sound server holds up to four seconds of the tune and asks for more
 // once a second of it has been played: the thread that feeds it wakes about
-// once a second, as seldom as the server's own player. "stop", "prev" and "play" act on what the server holds
-// (cork, flush), so they are heard at once however much it holds.
+// once a second, as seldom as the server's own player. "stop", "prev" and
+// "play" act on what the server holds (cork, write over, uncork), so they
+// are heard at once however much it holds.
 constexpr pa_usec_t kServerBufferUs = 4'000'000;
 constexpr pa_usec_t kRefillUs = 1'000'000;
 
@@ -274,12 +275,13 @@ public:
         Locked locked(loop_);
         source_->rewind();
         if (streamReady()) {
-            // What the server still holds is from the old place: drop it,
-            // and hand over the start at once (the server asks for the
-            // dropped part again, but not for what it asked and was not
-            // given when the tune had run out).
-            forget(pa_stream_flush(stream_, nullptr, nullptr));
-            fill(pa_stream_writable_size(stream_));
+            // What the server still holds is from the old place: the start
+            // of the tune is written over it from the place being played
+            // now on, as much as the server holds at most. It is heard at
+            // once and without a gap; dropping the old part first would
+            // leave the server nothing to play until the new one arrived.
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+            fill(attr ? attr->tlength : pa_stream_writable_size(stream_), PA_SEEK_RELATIVE_ON_READ);
         }
     }
 
@@ -417,8 +419,10 @@ private:
             broken_ = true;
     }
 
-    // Hands the server up to `bytes` of the tune from the read position.
-    void fill(size_t bytes)
+    // Hands the server up to `bytes` of the tune from the read position:
+    // after what it holds, or (PA_SEEK_RELATIVE_ON_READ) over what it holds
+    // from the place it is playing.
+    void fill(size_t bytes, pa_seek_mode_t seek = PA_SEEK_RELATIVE)
     {
         while (bytes > 0 && stream_) {
             void* buffer = nullptr;
@@ -430,8 +434,9 @@ private:
                 pa_stream_cancel_write(stream_);
                 return; // the tune has run out: the server waits for a rewind
             }
-            if (pa_stream_write(stream_, buffer, size_t(got), nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            if (pa_stream_write(stream_, buffer, size_t(got), nullptr, 0, seek) < 0)
                 return;
+            seek = PA_SEEK_RELATIVE; // the rest follows on
             bytes -= std::min(bytes, size_t(got));
         }
     }

@@ -132,6 +132,22 @@ def check_tone(samples, start_s, end_s, what):
     h.check(abs(hz - TONE_HZ) <= 10, f"{what}: {hz:.1f} Hz, not the {TONE_HZ} Hz of the tune")
 
 
+def holes(samples, start_s, end_s, shortest_s=0.001):
+    """Starts (s) of the stretches of at least shortest_s where the test
+    tone is silent: a sine comes that close to zero for a sample at most."""
+    shortest = int(shortest_s * RATE)
+    found, run_start = [], None
+    for i in range(int(start_s * RATE), min(len(samples), int(end_s * RATE))):
+        if abs(samples[i]) < TONE_PEAK // 20:
+            if run_start is None:
+                run_start = i
+        else:
+            if run_start is not None and i - run_start >= shortest:
+                found.append(round(run_start / RATE, 4))
+            run_start = None
+    return found
+
+
 def tune_case(run):
     server = SoundServer(run.work)
     folder = run.copy_stage("tune")
@@ -170,6 +186,9 @@ def tune_case(run):
     onset_s = onset / RATE
     check_tone(samples, onset_s + 0.1, onset_s + TUNE_S - 0.2, "the first play")
     check_tone(samples, onset_s + TUNE_S + 0.3, onset_s + 2 * TUNE_S - 0.2, "the second play")
+    # Each restart follows on without a hole, however short.
+    gaps = holes(samples, onset_s + 0.01, onset_s + 3 * TUNE_S - 0.05)
+    h.check(not gaps, f"holes of 1 ms or more in the looping tune at {gaps[:5]} s")
 
 
 def plays_silently(run, folder, env, what):
