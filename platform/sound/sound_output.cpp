@@ -380,9 +380,20 @@ private:
 
     static void streamChanged(pa_stream* stream, void* self)
     {
-        const pa_stream_state_t state = pa_stream_get_state(stream);
-        if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-            static_cast<PulseOutput*>(self)->broken_ = true;
+        auto* out = static_cast<PulseOutput*>(self);
+        switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            // A "stop" or "play" that came while the stream was being set
+            // up holds from now on.
+            forget(pa_stream_cork(stream, out->playing_ ? 0 : 1, nullptr, nullptr));
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            out->broken_ = true; // dropped at the next "play"
+            break;
+        default:
+            break;
+        }
     }
 
     static void wantsData(pa_stream*, size_t bytes, void* self) { static_cast<PulseOutput*>(self)->fill(bytes); }
