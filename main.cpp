@@ -12,6 +12,13 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr int kSoundThreadAnswerMs = 300;
+} // namespace
+
 int main(int argc, char** argv)
 {
     platform::sendPixelsOverTheConnection();
@@ -53,5 +60,14 @@ int main(int argc, char** argv)
     fom.start();
     if (fom.exitStatus())
         return *fom.exitStatus();
-    return app.exec();
+    const int status = app.exec();
+    // The ranking is written and closed by now. A sound thread that does
+    // not answer at once is stuck inside a sound server that hangs: end
+    // here rather than wait for it, or tear the sound libraries down
+    // under it.
+    if (!platform::sound::waitForSoundThread(kSoundThreadAnswerMs)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -21,6 +21,7 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 build=$(cd "$1" && pwd) || exit 2
+here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/bench
 stage=$build/stage
 for f in "$stage/hoshiwatari" "$bin/xprobe" "$bin/baseline_window" "$bin/paint_bench" "$bin/timer_bench" \
@@ -117,8 +118,10 @@ EOF
     sound="null sink"
     export PULSE_SERVER=unix:$work/pulse.sock
     # One reader on the monitor from the start: a fresh null sink otherwise
-    # stalls its first seconds.
-    parec --raw --latency-msec=10 -d bench.monitor >/dev/null 2>&1 &
+    # stalls its first seconds. At the server's own latency, as a desktop's
+    # sink runs when nobody records it: a reader asking for 10 ms would make
+    # the sink, and every stream on it, wake a hundred times a second.
+    parec --raw -d bench.monitor >/dev/null 2>&1 &
     pids+=($!)
   fi
 fi
@@ -269,6 +272,13 @@ to_flight() {
 }
 
 cpu_of() { "$xprobe" cpu "$prog_pid" "$@" | awk '$1 == "cpu_pct" {print $2}'; }
+# wakeups_to FILE PID MS: counts the context switches of all of PID's
+# threads for MS milliseconds, in the background; wakeups_in FILE reads the
+# figure (per second) once it is done.
+wakeups_to() {
+  python3 "$here/wakeups.py" "$2" "$(awk -v ms="$3" 'BEGIN {print ms / 1000}')" --threads >"$1" 2>&1 &
+}
+wakeups_in() { awk '$1 == "wakeups_per_s" {print $2}' "$1"; }
 
 declare -A series
 add() { series[$1]+="$2 "; }
@@ -319,7 +329,10 @@ for ((r = 0; r < cpu_runs; r++)); do
       option_item 1                   # ＢＧＭ on: the tune starts at once
       sleep 1
       if pactl list short sink-inputs 2>/dev/null | grep -q .; then
+        wakeups_to "$work/wake$runs.txt" "$prog_pid" "$cpu_ms"
         add title_tune "$(cpu_of "$cpu_ms")"
+        wait $!
+        add wake_tune "$(wakeups_in "$work/wake$runs.txt")"
         tune_state="playing"
       else
         tune_state="no stream"
@@ -328,6 +341,18 @@ for ((r = 0; r < cpu_runs; r++)); do
     fi
   fi
   stop
+  if [ "$sound" = "null sink" ]; then
+    # The sound server's own player, playing the game's tune on the same sink.
+    paplay "$stage/o.wav" >/dev/null 2>&1 &
+    player=$!
+    sleep 1
+    wakeups_to "$work/wake-paplay$r.txt" "$player" "$cpu_ms"
+    add title_paplay "$("$xprobe" cpu "$player" "$cpu_ms" | awk '$1 == "cpu_pct" {print $2}')"
+    wait $!
+    add wake_paplay "$(wakeups_in "$work/wake-paplay$r.txt")"
+    kill "$player" 2>/dev/null
+    wait "$player" 2>/dev/null
+  fi
   if start idle "$ref_idle"; then
     sleep 2
     add title_idle "$(cpu_of "$cpu_ms")"
@@ -346,7 +371,10 @@ for ((r = 0; r < flight_runs; r++)); do
       geometry
       sleep 0.7
       to_flight
+      wakeups_to "$work/wake-flight$runs.txt" "$prog_pid" "$flight_ms"
       add flight_$kind "$(cpu_of "$flight_ms" --click-every "$flight_click_ms" --at "$pa" --at "$pb")"
+      wait $!
+      add fwake_$kind "$(wakeups_in "$work/wake-flight$runs.txt")"
       shot flight-$kind-end
     fi
     stop
@@ -459,6 +487,8 @@ s_game=$(med start_game); s_idle=$(med start_idle); s_libs=$(med start_idle+libs
 m_game=$(med rss_game); m_idle=$(med rss_idle); m_libs=$(med rss_idle+libs)
 c_off=$(med title_off); c_idle=$(med title_idle); c_tune=$(med title_tune)
 f_game=$(med flight_game); f_busy=$(med flight_64hz)
+w_tune=$(med wake_tune); w_paplay=$(med wake_paplay); c_paplay=$(med title_paplay)
+w_flight=$(med fwake_game); w_busy=$(med fwake_64hz)
 k_med=$(med click); k_max=$(hi click)
 
 rows=()
@@ -477,15 +507,24 @@ row "CPU, title, ＢＧＭ off (% of a core)" "$(stats title_off %.2f)" "$(stats
   "0.0 %" "$(verdict "$ok" "$c_off < 0.05")"
 if [ "$sound" = "null sink" ]; then
   ok=$(need "$c_tune")
-  row "CPU, title, tune looping (% of a core)" "$(stats title_tune %.2f)" "—" "—" "≤ 1 %" \
-    "$(verdict "$ok" "$c_tune <= 1")"
+  row "CPU, title, tune looping (% of a core)" "$(stats title_tune %.2f)" "$(stats title_paplay %.2f) paplay" "—" \
+    "≤ 0.3 %" "$(verdict "$ok" "$c_tune <= 0.3")"
+  ok=$(need "$w_tune" "$w_paplay")
+  row "Wakeups, title, tune looping (per s, all threads)" "$(stats wake_tune)" "$(stats wake_paplay) paplay" \
+    "$([ -n "$ok" ] && calc '%.2f ×' "$w_tune / ($w_paplay > 0 ? $w_paplay : 0.1)")" "≤ 2 × paplay" \
+    "$(verdict "$ok" "$w_tune <= 2 * $w_paplay")"
 else
-  row "CPU, title, tune looping (% of a core)" "no server" "—" "—" "≤ 1 %" "—"
+  row "CPU, title, tune looping (% of a core)" "no server" "—" "—" "≤ 0.3 %" "—"
+  row "Wakeups, title, tune looping (per s, all threads)" "no server" "—" "—" "≤ 2 × paplay" "—"
 fi
 ok=$(need "$f_game" "$f_busy")
 row "CPU, flight with stars (% of a core)" "$(stats flight_game %.2f)" "$(stats flight_64hz %.2f) 64 Hz" \
   "$([ -n "$ok" ] && calc '%.2f ×' "$f_game / $f_busy")" "≤ 0.9 × 64 Hz" \
   "$(verdict "$ok" "$f_game <= 0.9 * $f_busy")"
+ok=$(need "$w_flight" "$w_busy")
+row "Wakeups, flight with stars (per s, all threads)" "$(stats fwake_game)" "$(stats fwake_64hz) 64 Hz" \
+  "$([ -n "$ok" ] && calc '%.2f ×' "$w_flight / $w_busy")" "≤ 64 Hz" \
+  "$(verdict "$ok" "$w_flight <= $w_busy")"
 ok=$(need "$k_med" "$k_max")
 row "Click to pixels (ms), $(count click) presses" \
   "$([ -n "$ok" ] && calc 'median %.2f, max %.2f' "$k_med / 1000, $k_max / 1000")" "—" "—" \

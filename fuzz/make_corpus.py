@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the fuzzers' seed files: a few score records and a few tiny
-pictures, all made here byte by byte. Run from anywhere; the files land in
+"""Writes the fuzzers' seed files: a few score records, a few tiny
+pictures and a few tiny tunes, all made here byte by byte. Run from anywhere; the files land in
 fuzz/corpus/<target>/ beside this script."""
 
 import pathlib
@@ -75,6 +75,37 @@ pictures = {
 }
 
 
+def wav(rate, channels, bits, samples, tag=1, data_size=None, extra=b""):
+    """A RIFF WAVE file; data_size may claim more (or less) than is there."""
+    block = channels * bits // 8
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * block, block, bits) + extra
+    size = len(samples) if data_size is None else data_size
+    body = (b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+            + b"data" + struct.pack("<I", size) + samples)
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + body
+
+
+def square16(frames, channels=1):
+    return b"".join(struct.pack("<h", 8000 if (i // channels) % 2 else -8000)
+                    for i in range(frames * channels))
+
+
+tunes = {
+    # Rates no sound device plays.
+    "mono16-1hz.wav": wav(1, 1, 16, square16(2)),
+    "mono16-10hz.wav": wav(10, 1, 16, square16(10)),
+    "mono16-25hz.wav": wav(25, 1, 16, square16(25)),
+    "mono16-49hz.wav": wav(49, 1, 16, square16(49)),
+    "mono16-huge-rate.wav": wav(0x7FFFFFFF, 1, 16, square16(64)),
+    "stereo16-8khz.wav": wav(8000, 2, 16, square16(200, 2)),
+    "mono8-11khz.wav": wav(11025, 1, 8, bytes((i * 37) % 256 for i in range(300))),
+    "float32-stereo.wav": wav(48000, 2, 32, struct.pack("<200f", *((i % 7) / 4 - 0.75 for i in range(200))), tag=3),
+    "six-channels.wav": wav(8000, 6, 16, square16(50, 6)),
+    "claims-more.wav": wav(22050, 1, 16, square16(20), data_size=1 << 30),
+    "no-data.wav": wav(22050, 1, 16, b"", data_size=0),
+}
+
+
 def write(target, files):
     folder = here / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -84,3 +115,4 @@ def write(target, files):
 
 write("score_record", records)
 write("picture", pictures)
+write("tune", tunes)

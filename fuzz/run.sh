@@ -19,7 +19,7 @@ export LSAN_OPTIONS=suppressions=$here/../tests/lsan.supp
 export QT_QPA_PLATFORM=offscreen
 
 status=0
-for target in score_record picture; do
+for target in score_record picture tune; do
   exe=$build/fuzz/${target}_fuzz
   if [ ! -x "$exe" ]; then
     echo "!! $target: $exe is missing (configure with CC=clang CXX=clang++ -DHW_FUZZ=ON)"

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libxcb1-dev
-  libsndfile1-dev zlib1g-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsndfile1-dev libpulse-dev zlib1g-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the label's Japanese font; Qt Multimedia's media plugins; Qt's own texts in Japanese
   fonts-ipafont-gothic gstreamer1.0-plugins-good qt6-translations-l10n
   # a real X server, a window manager and the tools that drive them

@@ -1,6 +1,6 @@
 #pragma once
-// Inside the sound layer: the tune brought to the sound device's format, and
-// the device the sound sink pulls it from. Kept apart from sound_output.h so
+// Inside the sound layer: the tune brought to the sound server's format, and
+// the device the stream to the server is fed from. Kept apart from sound_output.h so
 // the tests can drive the read position directly, without a sound server.
 
 #include "platform/sound/tune_data.h"
@@ -20,16 +20,24 @@ namespace platform::sound {
 // interpolation. Returns the samples unchanged when `to` already matches.
 QByteArray convertPcm(const Pcm& pcm, const QAudioFormat& to);
 
-// The device a QAudioSink pulls the tune from. The read position is atomic:
-// rewind() may be called from any thread while the sink reads, and atEnd()
-// is asked from the sound server's own thread. Reads return whole frames
-// only; at the end of the data a read returns 0 and atEnd() is true, which
-// lets the sink go idle.
+// The format the tune is handed to the sound server in: its own channels,
+// 16-bit samples, and its own rate unless that is one no sound device
+// plays (a few samples a second, or more than any device takes): then a
+// common rate. Length and pitch stay those of the file.
+inline constexpr int kLowestPlaybackRate = 8000;
+inline constexpr int kHighestPlaybackRate = 384000;
+inline constexpr int kCommonPlaybackRate = 48000;
+QAudioFormat playbackFormat(const Pcm& pcm);
+
+// The device the tune is read from as the sound server asks for it. The read position is atomic:
+// rewind() may be called from any thread while the stream reads. Reads
+// return whole frames only; at the end of the data a read returns 0 and
+// atEnd() is true, which lets the stream go idle.
 class PcmSource final : public QIODevice {
 public:
     PcmSource(QByteArray bytes, int bytesPerFrame, qint64 startByte = 0, QObject* parent = nullptr);
 
-    // Back to the first frame; a sink that went idle at the end is told
+    // Back to the first frame; a reader that went idle at the end is told
     // (readyRead) that there is data again.
     void rewind();
     // Silence to hand out before the next frames of the tune, in place of

@@ -1,14 +1,12 @@
 // The sound layer, built as the module "hoshiwatari-sound.so": the decoder
-// (tune_data.cpp) and one sink per tune on the sound thread, fed from
-// memory. The sink is made at the first "play", so nothing here talks to
+// (tune_data.cpp) and one stream per tune at the sound server, fed from
+// memory. The stream is made at the first "play", so nothing here talks to
 // the sound server before then.
 
 #include "platform/sound/pcm_source.h"
 #include "platform/sound/sound_output.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -176,38 +174,61 @@ qint64 PcmSource::writeData(const char*, qint64)
 
 // ------------------------------------------------------------ the output
 
-namespace {
-
-// How much sound the server holds ahead of what is heard: small, so that a
-// rewind is heard soon, and plenty for a thread that does nothing else.
-constexpr qint64 kBufferUs = 200'000;
-// Silence at the head of a fresh stream. Once the tune has run out, the
-// sink waits one period (20 ms) before it reads again after a rewind. The
-// game rewinds exactly one tune length after "play", and that is only as
-// long before the end of what is heard as the sound lags behind "play":
-// without this lead a few milliseconds, and each round of the tune ended in
-// a 10 ms hole.
-constexpr qint64 kLeadInUs = 40'000;
-QAudioFormat chooseFormat(const QAudioDevice& device, const Pcm& pcm)
+QAudioFormat playbackFormat(const Pcm& pcm)
 {
     QAudioFormat format;
-    format.setSampleRate(pcm.sampleRate);
     format.setChannelCount(pcm.channels);
     format.setSampleFormat(QAudioFormat::Int16);
-    if (device.isFormatSupported(format))
-        return format;
-    const QAudioFormat preferred = device.preferredFormat();
-    format.setSampleRate(preferred.sampleRate());
-    format.setChannelCount(preferred.channelCount());
-    if (device.isFormatSupported(format))
-        return format;
-    return preferred;
+    format.setSampleRate(pcm.sampleRate < kLowestPlaybackRate    ? kLowestPlaybackRate
+                         : pcm.sampleRate > kHighestPlaybackRate ? kCommonPlaybackRate
+                                                                 : pcm.sampleRate);
+    return format;
 }
 
-// Lives on the sound thread and owns the sink and the device it pulls from.
-class Worker final : public QObject, public Output {
+namespace {
+
+// What the desktop's mixer shows for the tune.
+constexpr char kApplicationName[] = "ホシワタリ";
+constexpr char kIconName[] = "hoshiwatari";
+constexpr char kStreamName[] = "ＢＧＭ";
+constexpr char kRole[] = "game";
+
+// The sound server holds up to four seconds of the tune and asks for more
+// once a second of it has been played: the thread that feeds it wakes about
+// once a second, as seldom as the server's own player. "stop", "prev" and
+// "play" act on what the server holds (cork, write over, uncork), so they
+// are heard at once however much it holds.
+constexpr pa_usec_t kServerBufferUs = 4'000'000;
+constexpr pa_usec_t kRefillUs = 1'000'000;
+
+// Holds the lock of a threaded main loop for one scope.
+class Locked {
 public:
-    ~Worker() override { close(); }
+    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+void forget(pa_operation* op)
+{
+    if (op)
+        pa_operation_unref(op);
+}
+
+// The tune played through the sound server (PulseAudio, or PipeWire's
+// PulseAudio interface). Its commands come from the sound thread; the
+// server is talked to from libpulse's own loop thread, which sleeps until
+// the server asks for more or answers. Nothing here ever waits for the
+// server: a server that is slow, frozen or gone costs no command any time.
+// The connection is made at the first "play", and again at the next "play"
+// after it failed.
+class PulseOutput final : public Output {
+public:
+    ~PulseOutput() override { close(); }
 
     void load(std::shared_ptr<const Pcm> pcm) override
     {
@@ -217,101 +238,228 @@ public:
 
     void play() override
     {
-        if (!pcm_ || (!sink_ && !makeSink()))
+        if (!pcm_ || (!source_ && !makeSource()) || (!loop_ && !startLoop()))
             return;
-        switch (sink_->state()) {
-        case QAudio::StoppedState:
-            source_->setLeadIn(sourceFormat_.bytesForDuration(kLeadInUs));
-            sink_->start(source_.get());
-            if (sink_->state() == QAudio::StoppedState)
-                dropSink(); // no server: try again at the next "play"
-            break;
-        case QAudio::SuspendedState:
-            sink_->resume();
-            break;
-        default:
-            break;
+        Locked locked(loop_);
+        playing_ = true;
+        if (broken_)
+            disconnect();
+        if (!context_) {
+            connect();
+            return;
+        }
+        if (streamReady()) {
+            forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+            fill(pa_stream_writable_size(stream_));
         }
     }
 
     void stop() override
     {
-        if (sink_ && (sink_->state() == QAudio::ActiveState || sink_->state() == QAudio::IdleState))
-            sink_->suspend();
+        if (!loop_)
+            return;
+        Locked locked(loop_);
+        playing_ = false;
+        if (streamReady())
+            forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
     }
 
     void prev() override
     {
         if (!source_)
             return;
+        if (!loop_) {
+            source_->rewind();
+            return;
+        }
+        Locked locked(loop_);
         source_->rewind();
-        // A stopped stream still holds sound from the old place; drop it so
-        // the next "play" starts exactly at the beginning.
-        if (sink_ && sink_->state() == QAudio::SuspendedState)
-            sink_->stop();
+        if (streamReady()) {
+            // What the server still holds is from the old place: the start
+            // of the tune is written over it from the place being played
+            // now on, as much as the server holds at most. It is heard at
+            // once and without a gap; dropping the old part first would
+            // leave the server nothing to play until the new one arrived.
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+            fill(attr ? attr->tlength : pa_stream_writable_size(stream_), PA_SEEK_RELATIVE_ON_READ);
+        }
     }
 
     void close() override
     {
-        dropSink();
+        if (loop_) {
+            {
+                Locked locked(loop_);
+                disconnect();
+            }
+            pa_threaded_mainloop_stop(loop_);
+            pa_threaded_mainloop_free(loop_);
+            loop_ = nullptr;
+        }
         source_.reset();
         pcm_.reset();
+        playing_ = false;
+        broken_ = false;
     }
 
 private:
-    bool makeSink()
+    bool makeSource()
     {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
+        format_ = playbackFormat(*pcm_);
+        QByteArray bytes = convertPcm(*pcm_, format_);
+        if (bytes.isEmpty())
             return false;
-        const QAudioFormat format = chooseFormat(device, *pcm_);
-        if (!format.isValid())
-            return false;
-        if (!source_ || format != sourceFormat_) {
-            QByteArray bytes = convertPcm(*pcm_, format);
-            if (bytes.isEmpty())
-                return false;
-            qint64 start = 0;
-            if (source_) {
-                const qint64 frame = source_->position() / source_->bytesPerFrame();
-                start = frame * format.sampleRate() / sourceFormat_.sampleRate() * format.bytesPerFrame();
-            }
-            source_ = std::make_unique<PcmSource>(std::move(bytes), format.bytesPerFrame(), start);
-            sourceFormat_ = format;
-        }
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        sink_->setBufferSize(format.bytesForDuration(kBufferUs));
-        connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-            if (state == QAudio::StoppedState)
-                QMetaObject::invokeMethod(this, [this] { dropFailedSink(); }, Qt::QueuedConnection);
-        });
+        source_ = std::make_unique<PcmSource>(std::move(bytes), format_.bytesPerFrame());
         return true;
     }
 
-    // The server went away or refused the stream: forget the sink; the next
-    // "play" looks for a device again.
-    void dropFailedSink()
+    bool startLoop()
     {
-        if (sink_ && sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError)
-            dropSink();
+        loop_ = pa_threaded_mainloop_new();
+        if (loop_ && pa_threaded_mainloop_start(loop_) == 0)
+            return true;
+        if (loop_)
+            pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+        return false;
     }
 
-    void dropSink()
+    // Under the loop's lock from here on.
+
+    bool streamReady() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
+
+    void connect()
     {
-        if (!sink_)
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, kApplicationName);
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, kIconName);
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
+        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), kApplicationName, props);
+        pa_proplist_free(props);
+        if (!context_)
             return;
-        // Stopped here, deleted later: the sink's destructor runs the event
-        // loop, which must not happen in the middle of a command.
-        QAudioSink* sink = sink_.release();
-        sink->disconnect(this);
-        sink->stop();
-        sink->deleteLater();
+        pa_context_set_state_callback(context_, &PulseOutput::contextChanged, this);
+        // The server named by the environment or the desktop; none is started.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            broken_ = true;
+    }
+
+    void disconnect()
+    {
+        if (stream_) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+        if (context_) {
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+            context_ = nullptr;
+        }
+        broken_ = false;
+    }
+
+    static void contextChanged(pa_context* context, void* self)
+    {
+        auto* out = static_cast<PulseOutput*>(self);
+        switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY:
+            out->openStream();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            out->broken_ = true; // dropped at the next "play"
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void streamChanged(pa_stream* stream, void* self)
+    {
+        auto* out = static_cast<PulseOutput*>(self);
+        switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            // A "stop" or "play" that came while the stream was being set
+            // up holds from now on.
+            forget(pa_stream_cork(stream, out->playing_ ? 0 : 1, nullptr, nullptr));
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            out->broken_ = true; // dropped at the next "play"
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void wantsData(pa_stream*, size_t bytes, void* self) { static_cast<PulseOutput*>(self)->fill(bytes); }
+
+    void openStream()
+    {
+        pa_sample_spec spec;
+        spec.format = PA_SAMPLE_S16LE;
+        spec.rate = uint32_t(format_.sampleRate());
+        spec.channels = uint8_t(format_.channelCount());
+        pa_channel_map map;
+        if (!pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX))
+            pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
+        stream_ = pa_stream_new_with_proplist(context_, kStreamName, &spec, &map, props);
+        pa_proplist_free(props);
+        if (!stream_) {
+            broken_ = true;
+            return;
+        }
+        pa_stream_set_state_callback(stream_, &PulseOutput::streamChanged, this);
+        pa_stream_set_write_callback(stream_, &PulseOutput::wantsData, this);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(pa_usec_to_bytes(kServerBufferUs, &spec));
+        attr.minreq = uint32_t(pa_usec_to_bytes(kRefillUs, &spec));
+        // Playback starts with the first frame handed over: a tune shorter
+        // than the buffer must sound too.
+        attr.prebuf = uint32_t(pa_frame_size(&spec));
+        attr.fragsize = uint32_t(-1);
+        const auto flags = pa_stream_flags_t(playing_ ? 0 : PA_STREAM_START_CORKED);
+        if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
+            broken_ = true;
+    }
+
+    // Hands the server up to `bytes` of the tune from the read position:
+    // after what it holds, or (PA_SEEK_RELATIVE_ON_READ) over what it holds
+    // from the place it is playing.
+    void fill(size_t bytes, pa_seek_mode_t seek = PA_SEEK_RELATIVE)
+    {
+        while (bytes > 0 && stream_) {
+            void* buffer = nullptr;
+            size_t room = bytes;
+            if (pa_stream_begin_write(stream_, &buffer, &room) < 0 || !buffer || room == 0)
+                return;
+            const qint64 got = source_->read(static_cast<char*>(buffer), qint64(std::min(room, bytes)));
+            if (got <= 0) {
+                pa_stream_cancel_write(stream_);
+                return; // the tune has run out: the server waits for a rewind
+            }
+            if (pa_stream_write(stream_, buffer, size_t(got), nullptr, 0, seek) < 0)
+                return;
+            seek = PA_SEEK_RELATIVE; // the rest follows on
+            bytes -= std::min(bytes, size_t(got));
+        }
     }
 
     std::shared_ptr<const Pcm> pcm_;
+    QAudioFormat format_;
     std::unique_ptr<PcmSource> source_;
-    QAudioFormat sourceFormat_;
-    std::unique_ptr<QAudioSink> sink_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    bool playing_ = false;
+    bool broken_ = false;
 };
 
 } // namespace
@@ -326,7 +474,7 @@ public:
     platform::sound::Pcm decode(const QString& path) override { return platform::sound::decodeFile(path); }
     std::unique_ptr<platform::sound::Output> makeOutput() override
     {
-        return std::make_unique<platform::sound::Worker>();
+        return std::make_unique<platform::sound::PulseOutput>();
     }
 };
 

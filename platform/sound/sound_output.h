@@ -1,6 +1,6 @@
 #pragma once
-// The sound layer: what decodes the tune (libsndfile) and plays it through
-// Qt Multimedia. It is a module of its own beside the program
+// The sound layer: what decodes the tune (libsndfile) and plays it at the
+// sound server (libpulse). It is a module of its own beside the program
 // ("hoshiwatari-sound.so"), loaded on the sound thread once the title is on
 // the screen: linking these and the sound server's libraries into the
 // program would make every start wait for them.

@@ -39,7 +39,7 @@ SoundLayer* soundLayer(const QString& path)
     tried = true;
     loadedFrom = path;
     QLibrary module(path);
-    // Never unloaded: Qt Multimedia does not survive being unloaded.
+    // Never unloaded: the sound libraries do not survive being unloaded.
     module.setLoadHints(QLibrary::PreventUnloadHint);
     const auto get = reinterpret_cast<GetSoundLayer>(module.resolve(kSoundLayerSymbol));
     if (!get) {
@@ -268,7 +268,7 @@ WavePlayer::WavePlayer(const QString& soundModule)
 
 WavePlayer::~WavePlayer()
 {
-    // The sink is closed on its own thread; if that thread has already
+    // The stream is closed on its own thread; if that thread has already
     // ended with the application, there is nothing left to close.
     if (d->host)
         d->host->deleteLater();

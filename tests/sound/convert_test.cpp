@@ -100,3 +100,51 @@ TEST(ConvertPcm, UnusableTargetGivesNothing)
     EXPECT_TRUE(convertPcm(pcm, makeFormat(0, 8000, QAudioFormat::Int16)).isEmpty());
     EXPECT_TRUE(convertPcm(Pcm{}, makeFormat(1, 8000, QAudioFormat::Int16)).isEmpty());
 }
+
+// The sound server is handed the tune's own rate unless no device plays
+// it: a few samples a second (which made the old sound output divide by
+// zero) or more than any device takes. Channels stay the file's.
+TEST(PlaybackFormat, RatesNoDeviceTakesBecomeACommonOne)
+{
+    struct RateCase {
+        int rate;
+        int channels;
+        int expected;
+    };
+    const RateCase cases[] = {
+        {1, 1, 8000},          {10, 1, 8000},         {25, 2, 8000},         {49, 1, 8000},
+        {50, 1, 8000},         {7999, 2, 8000},       {8000, 1, 8000},       {11025, 1, 11025},
+        {22050, 1, 22050},     {44100, 2, 44100},     {48000, 8, 48000},     {384000, 1, 384000},
+        {384001, 1, 48000},    {INT32_MAX, 2, 48000},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const QAudioFormat f = platform::sound::playbackFormat(makePcm(c.channels, c.rate, {0}));
+        EXPECT_EQ(f.sampleRate(), c.expected);
+        EXPECT_EQ(f.channelCount(), c.channels);
+        EXPECT_EQ(f.sampleFormat(), QAudioFormat::Int16);
+    }
+}
+
+// A tune of a few samples a second still lasts as long, at the rate it is
+// played at, and follows its samples: a second of it becomes 8000 frames.
+TEST(PlaybackFormat, LowRateTuneKeepsItsLength)
+{
+    for (const int rate : {1, 10, 25, 49}) {
+        SCOPED_TRACE(rate);
+        std::vector<int16_t> in;
+        for (int i = 0; i < std::max(2, rate); ++i)
+            in.push_back(int16_t(i % 2 ? 8000 : -8000));
+        const Pcm pcm = makePcm(1, rate, in);
+        const QAudioFormat f = platform::sound::playbackFormat(pcm);
+        const std::vector<double> out = valuesOf(convertPcm(pcm, f), QAudioFormat::Int16);
+        ASSERT_EQ(int64_t(out.size()), pcm.frames() * f.sampleRate() / rate);
+        EXPECT_EQ(out.front(), -8000);
+        // Between the first two samples the output rises along the line
+        // from one to the other: half way at the middle, the second one
+        // at its own time (to within one output frame's step).
+        const double step = 16000.0 * rate / f.sampleRate();
+        EXPECT_NEAR(out[size_t(f.sampleRate() / (2 * rate))], 0.0, step);
+        EXPECT_NEAR(out[size_t(f.sampleRate() / rate)], 8000.0, step);
+    }
+}

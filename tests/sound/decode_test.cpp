@@ -69,6 +69,11 @@ TEST_F(TuneFiles, LengthAndLevelOfEveryFormat)
         {"32-bit stereo 8 kHz", "pcm32.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2, 8000, 12345}, 1543, 0.5f, 16384, 2},
         {"float beyond full scale", "loud.wav", {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, 4410}, 100, 2.0f, 32768, 1},
         {"FLAC mono", "tune.flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, 4410}, 100, 0.5f, 16384, 2},
+        // Rates no sound device plays: the tune is still opened with its length.
+        {"16-bit mono 1 Hz", "rate1.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1, 2}, 2000, 0.5f, 16384, 2},
+        {"16-bit mono 10 Hz", "rate10.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 10, 10}, 1000, 0.5f, 16384, 2},
+        {"16-bit mono 25 Hz", "rate25.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 25, 25}, 1000, 0.5f, 16384, 2},
+        {"16-bit mono 49 Hz", "rate49.wav", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 49, 49}, 1000, 0.5f, 16384, 2},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,73 @@
+// The whole path of a tune file, as "o.wav" may hold anything: the
+// program's own header reader, the decoder, the format the sound server is
+// handed, the conversion to it and the reads the stream makes.
+
+#include "platform/sound/pcm_source.h"
+#include "platform/sound/tune_data.h"
+#include "platform/sound/wave_header.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+const QString& tunePath()
+{
+    static const QString path =
+        QDir::tempPath() + QStringLiteral("/hw-tune-fuzz-%1.wav").arg(QString::number(::getpid()));
+    return path;
+}
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace platform::sound;
+    {
+        QFile file(tunePath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+
+    const auto header = readWaveHeader(tunePath());
+    if (header) {
+        require(header->channels >= 1 && header->sampleRate >= 1 && header->frames >= 0);
+    }
+    const OpenedTune opened = openTune(tunePath());
+    require(opened.lengthMs >= 0 && opened.frames >= 0);
+    const Pcm pcm = decodeFile(tunePath());
+    require(pcm.frames() == 0 || (pcm.channels >= 1 && pcm.channels <= kMaxChannels && pcm.sampleRate >= 1));
+    if (pcm.frames() == 0)
+        return 0;
+
+    const QAudioFormat format = playbackFormat(pcm);
+    require(format.sampleRate() >= kLowestPlaybackRate && format.sampleRate() <= kHighestPlaybackRate);
+    require(format.channelCount() == pcm.channels);
+    const QByteArray bytes = convertPcm(pcm, format);
+    require(bytes.size() % format.bytesPerFrame() == 0);
+
+    // The stream reads in pieces of any size, and rewinds half way.
+    PcmSource source(bytes, format.bytesPerFrame());
+    char buffer[4099];
+    qint64 total = 0;
+    for (qint64 got; (got = source.read(buffer, sizeof buffer)) > 0;) {
+        require(got % format.bytesPerFrame() == 0);
+        total += got;
+        if (total >= bytes.size() / 2 && total - got < bytes.size() / 2)
+            source.rewind();
+    }
+    require(source.atEnd());
+    return 0;
+}
