@@ -177,22 +177,31 @@ void GameWindow::fitFrame()
     const QRect client = geometry();
     QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                      frame.bottom() - client.bottom());
-    if (!isVisible() || margins == QMargins())
-        margins = announcedFrame_;
+    // Known once the window manager has framed the shown window; until then
+    // the frame it announced, if any, is made room for.
     const bool known = isVisible() && margins != QMargins();
-    if (known && margins == appliedFrame_ && frame.size() == outer_ && frame.topLeft() == centredCorner()) {
-        frameWatch_.stop();
-        return;
-    }
+    if (!known)
+        margins = announcedFrame_;
+    if (placed_ && margins == appliedFrame_)
+        return;   // where the window is now, the player or the window manager put it
+    // Where the frame's corner lay with the frame the window was fitted to.
+    const QPoint corner = client.topLeft() - QPoint(appliedFrame_.left(), appliedFrame_.top());
+    const bool cornerMoves = margins.left() != appliedFrame_.left() || margins.top() != appliedFrame_.top();
     const QSize clientSize(outer_.width() - margins.left() - margins.right(),
                            outer_.height() - margins.top() - margins.bottom());
     if (size() != clientSize || minimumSize() != clientSize || maximumSize() != clientSize)
         setFixedSize(clientSize);
     appliedFrame_ = margins;
-    if (isVisible() && frame.topLeft() != centredCorner())
+    if (!known)
+        return;
+    // Centred once, when the frame is first known. A later change of the
+    // frame (another theme) only mends the size, where the window now is.
+    if (!placed_ && frame.topLeft() != centredCorner())
         move(centredCorner());
-    if (known)
-        frameWatch_.stop();
+    else if (placed_ && cornerMoves)
+        move(corner);
+    placed_ = true;
+    frameWatch_.stop();
 }
 
 void GameWindow::showCentred()

@@ -49,6 +49,7 @@ private:
     Canvas* canvas_;
     QSize outer_;
     QMargins appliedFrame_;
+    bool placed_ = false;        // centred once the frame was known
     uint32_t extentsAtom_ = 0;   // the property the window manager answers in, once asked
     QMargins announcedFrame_;    // what it said before the window was shown
     QTimer frameWatch_;

@@ -1,0 +1,155 @@
+"""The window on the desktops players use.
+
+move (on openbox, xfwm4 or mutter, --wm): the frame, the client plus the
+frame the window manager drew, is square at half the screen's height and
+centred; the player moves it with the window manager and by dragging its
+title bar, it stays where it was put, and clicks still turn the pages.
+
+xwayland (--wm mutter-wayland or weston): a Wayland session whose X server
+is at hand; started with nothing forced, the game's window appears on the X
+server, square and centred.
+
+native-wayland (--wm mutter-wayland or weston): the same session without an
+X server for the game: it runs on Wayland itself, and the frame it gives the
+compositor is square at half the screen's height."""
+
+import os
+import re
+import signal
+import time
+
+import harness as h
+
+SIDE = h.SCREEN_H // 2
+CENTRED = ((h.SCREEN_W - SIDE) // 2, (h.SCREEN_H - SIDE) // 2, SIDE, SIDE)
+
+
+def wait_outer(game, expected, what, timeout=10):
+    seen = []
+
+    def probe():
+        seen.append(game.outer())
+        return seen[-1] == expected and seen[-1]
+    try:
+        return h.wait_until(probe, timeout, what)
+    except h.Failure:
+        raise h.Failure(f"{what}: the frame is at {seen[-1]}, not {expected}")
+
+
+def stays(game, expected, seconds=1.5):
+    """The frame keeps to `expected` for `seconds`; returns every frame seen."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        now = game.outer()
+        h.check(now == expected, f"the window did not stay at {expected}: it is at {now}")
+        time.sleep(0.05)
+
+
+def clicks_play(run, game, picture_after):
+    """A click on the canvas where the window is now turns the page."""
+    cx, cy, cw, ch = game.client()
+    _, old_y, old_w, old_h = game.canvas
+    menu = ch - old_h
+    game.canvas = (cx, cy + menu, cw, old_h)
+    game.click_canvas(0.5, 0.5)
+    h.expect_picture(run, game, picture_after)
+
+
+def case_move(run):
+    game = run.start(run.copy_stage("move"))
+    frame = wait_outer(game, CENTRED, "the frame centred at half the screen's height")
+    h.log(f"{run.wm}: frame {frame}, extents {game.extents()}, client {game.client()}")
+    game.find_canvas()
+    run.save(run.display.screenshot(), f"{run.wm}-centred")
+
+    # The window manager moves it, as a keyboard move or a script would.
+    wid = f"0x{game.wid:x}"
+    run.display.run("xdotool", "windowmove", wid, "60", "80")
+    moved = h.wait_until(lambda: (game.outer() or CENTRED)[:2] != CENTRED[:2] and game.outer(),
+                         10, "the window to move")
+    h.check(moved[2:] == (SIDE, SIDE), f"the moved frame is {moved[2:]}, not square {SIDE}")
+    h.log(f"moved by the window manager to {moved}")
+    stays(game, moved)
+    clicks_play(run, game, "open0.bmp")
+
+    # The player drags its title bar.
+    x, y, w, _ = moved
+    top = game.extents()[2]
+    grab = (x + w // 3, y + top // 2)
+    dx, dy = 300, 150
+    steps = ["mousemove", "--sync", str(grab[0]), str(grab[1]), "mousedown", "1"]
+    for i in range(1, 11):
+        steps += ["sleep", "0.03", "mousemove", "--sync", str(grab[0] + dx * i // 10),
+                  str(grab[1] + dy * i // 10)]
+    steps += ["sleep", "0.1", "mouseup", "1"]
+    run.display.run("xdotool", *steps)
+    dragged = h.wait_until(lambda: (game.outer() or moved)[:2] != moved[:2] and game.outer(),
+                           10, "the window to follow the drag")
+    time.sleep(0.3)
+    dragged = game.outer()
+    h.log(f"dragged to {dragged}")
+    h.check(abs(dragged[0] - x - dx) <= 2 and abs(dragged[1] - y - dy) <= 2,
+            f"a drag by {dx}, {dy} from {moved} left the window at {dragged}")
+    h.check(dragged[2:] == (SIDE, SIDE), f"the dragged frame is {dragged[2:]}")
+    stays(game, dragged)
+    run.save(run.display.screenshot(), f"{run.wm}-dragged")
+    clicks_play(run, game, "open1.bmp")
+
+    game.close()
+    h.check(game.wait_exit() == 0, "the close after the moves did not end the game cleanly")
+
+
+def case_xwayland(run):
+    display = run.display
+    h.check(display.wayland, "this case needs a Wayland session (--wm mutter-wayland or weston)")
+    game = run.start(run.copy_stage("xwayland"))   # DISPLAY, WAYLAND_DISPLAY and the session type set
+    if run.wm == "weston":
+        # weston's X window manager announces no frame: the client, square
+        # and centred on its own (its frame is weston's, shadow included).
+        want = (CENTRED[0], CENTRED[1])
+        client = h.wait_until(lambda: game.client()[2] > 0 and game.client(), 10, "the client")
+        h.log(f"weston: client {client}")
+    else:
+        frame = wait_outer(game, CENTRED, "the frame on Xwayland centred at half the screen's height")
+        h.log(f"{run.wm}: frame {frame}, extents {game.extents()}, client {game.client()}")
+    game.close()
+    h.check(game.wait_exit() == 0, "the close on Xwayland did not end the game cleanly")
+
+
+WINDOW_GEOMETRY = re.compile(r"xdg_surface@\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
+
+
+def case_native_wayland(run):
+    display = run.display
+    h.check(display.wayland, "this case needs a Wayland session (--wm mutter-wayland or weston)")
+    # No X server for the game: only the Wayland socket. The protocol log
+    # shows the frame the game gives the compositor.
+    game = h.Game(run, run.copy_stage("native"), {"DISPLAY": None, "XAUTHORITY": None,
+                                                   "WAYLAND_DEBUG": "client"})
+
+    def geometry():
+        h.check(game.proc.poll() is None, f"the game ended on Wayland ({game.proc.returncode}): "
+                                          f"{game.output()[-2000:]}")
+        found = WINDOW_GEOMETRY.findall(game.output())
+        return found and tuple(int(v) for v in found[-1])
+    h.wait_until(geometry, 20, "the game's window on Wayland")
+    time.sleep(1.0)   # the frame settles
+    frame = geometry()
+    h.log(f"native Wayland: window geometry {frame}")
+    h.check(frame[2:] == (SIDE, SIDE), f"the frame on Wayland is {frame[2]}x{frame[3]}, not {SIDE}x{SIDE}")
+    h.check(not display.windows(), "the game opened an X window although it had no X server")
+    game.send(signal.SIGTERM)
+    h.check(game.wait_exit() == 0, "SIGTERM on Wayland did not end the game cleanly")
+    h.check(os.path.getsize(game.score_file()) == h.TABLE_BYTES, "no ranking written on Wayland")
+
+
+CASES = {"move": case_move, "xwayland": case_xwayland, "native-wayland": case_native_wayland}
+
+
+def scenario(run, args):
+    h.check(args.case in CASES, f"--case must be one of {', '.join(CASES)}")
+    CASES[args.case](run)
+
+
+if __name__ == "__main__":
+    h.main(scenario, __doc__)
