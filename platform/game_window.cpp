@@ -1,5 +1,7 @@
 #include "platform/game_window.h"
 
+#include "platform/x11_props.h"
+
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -72,34 +74,6 @@ namespace {
 // How long the window manager may take to announce its frame.
 constexpr int kFrameAnswerMs = 100;
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// The atoms of several names, asked for all at once: one round trip.
-std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names)
-{
-    std::vector<xcb_intern_atom_cookie_t> asked;
-    for (const char* name : names)
-        asked.push_back(xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name));
-    std::vector<xcb_atom_t> got;
-    for (const xcb_intern_atom_cookie_t& cookie : asked) {
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-        got.push_back(reply ? reply->atom : XCB_ATOM_NONE);
-    }
-    return got;
-}
-
-// The 32-bit values of a window's CARDINAL or ATOM property.
-std::vector<uint32_t> values32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
-{
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr), &std::free);
-    if (!reply || reply->format != 32)
-        return {};
-    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
-}
-
 } // namespace
 
 void GameWindow::askFrame()
@@ -108,15 +82,14 @@ void GameWindow::askFrame()
     // wide the frame around it will be; then the window appears at its
     // final size, instead of being corrected once it is on the screen. The
     // answer is read in showCentred(): the start-up goes on meanwhile.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t* c = x11::connection();
+    if (!c)
         return;
-    xcb_connection_t* c = x11->connection();
     const auto window = xcb_window_t(winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const std::vector<xcb_atom_t> names = atoms(c, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"});
+    const std::vector<xcb_atom_t> names = x11::atoms(c, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"});
     const xcb_atom_t request = names[0], supported = names[2];
-    const std::vector<uint32_t> offered = values32(c, root, supported, XCB_ATOM_ATOM);
+    const std::vector<uint32_t> offered = x11::values32(c, root, supported, XCB_ATOM_ATOM);
     if (request == XCB_ATOM_NONE || std::find(offered.begin(), offered.end(), request) == offered.end())
         return;   // no window manager, or one that does not answer
     extentsAtom_ = names[1];
@@ -145,17 +118,12 @@ void GameWindow::askFrame()
 
 void GameWindow::readAnnouncedFrame()
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (extentsAtom_ == 0 || !x11 || !x11->connection())
+    if (extentsAtom_ == 0)
         return;
-    xcb_connection_t* c = x11->connection();
     const QDeadlineTimer deadline(kFrameAnswerMs);
     do {
-        const std::vector<uint32_t> v = values32(c, xcb_window_t(winId()), extentsAtom_, XCB_ATOM_CARDINAL);
-        if (v.size() == 4) {   // left, right, top, bottom, in device pixels
-            const double dpr = devicePixelRatioF();
-            const auto logical = [dpr](uint32_t px) { return int(std::lround(px / dpr)); };
-            announcedFrame_ = QMargins(logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3]));
+        if (const std::optional<QMargins> frame = x11::frameExtents(*this)) {
+            announcedFrame_ = *frame;
             return;
         }
         QThread::usleep(200);

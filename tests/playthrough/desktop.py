@@ -5,6 +5,10 @@ frame the window manager drew, is square at half the screen's height and
 centred; the player moves it with the window manager and by dragging its
 title bar, it stays where it was put, and clicks still turn the pages.
 
+boxes (any X window manager): the error box at start-up opens centred on
+the screen; with the window moved, the how-to-play, version and ranking
+boxes and the error box open centred over it.
+
 xwayland (--wm mutter-wayland or weston): a Wayland session whose X server
 is at hand; started with nothing forced, the game's window appears on the X
 server, square and centred.
@@ -116,6 +120,66 @@ def case_xwayland(run):
     h.check(game.wait_exit() == 0, "the close on Xwayland did not end the game cleanly")
 
 
+MENU, RANKING = 0, 3   # captions on the menu bar
+
+
+def middle(rect):
+    x, y, w, hgt = rect
+    return x + w / 2, y + hgt / 2
+
+
+def expect_box_centred(run, game, over, what):
+    """Waits for one box over the game, checks that its frame lies centred
+    over `over` (x, y, w, h), and confirms it with Return."""
+    box = h.wait_until(lambda: game.other_windows() if game.wid else run.display.windows(),
+                       10, f"the {what} box")[0]
+    seen = []
+
+    def settled():   # the window manager frames a box after it is shown
+        seen.append(run.display.outer(box))
+        return len(seen) >= 5 and seen[-1] and len(set(seen[-5:])) == 1 and seen[-1]
+    frame = h.wait_until(settled, 10, f"the {what} box to settle", interval=0.05)
+    (bx, by), (ox, oy) = middle(frame), middle(over)
+    h.log(f"{what} box {frame}, middle {bx}, {by}; over {over}, middle {ox}, {oy}")
+    run.save(run.display.screenshot(), f"{what}-box")
+    h.check(abs(bx - ox) <= 1 and abs(by - oy) <= 1,
+            f"the {what} box {frame} is not centred over {over}")
+    run.display.key(box, "Return")
+    h.wait_until(lambda: box not in run.display.windows(), 10, f"the {what} box to close")
+
+
+def case_boxes(run):
+    # An error before the window is shown: centred on the screen.
+    folder = run.copy_stage("start-error")
+    os.mkdir(os.path.join(folder, h.SCORE_FILE))   # a score file that cannot be opened
+    game = h.Game(run, folder)
+    expect_box_centred(run, game, (0, 0, h.SCREEN_W, h.SCREEN_H), "start-up error")
+    h.check(game.wait_exit() != 0, "the start-up error ended the game with status 0")
+
+    folder = run.copy_stage("boxes")
+    os.remove(os.path.join(folder, "open0.bmp"))
+    game = run.start(folder)
+    wait_outer(game, CENTRED, "the frame centred")
+    game.find_canvas()
+    run.display.run("xdotool", "windowmove", f"0x{game.wid:x}", "40", "50")
+    moved = h.wait_until(lambda: (game.outer() or CENTRED)[:2] != CENTRED[:2] and game.outer(),
+                         10, "the window to move")
+    time.sleep(0.3)
+    moved = game.outer()
+    cx, cy, cw, ch = game.client()
+    game.canvas = (cx, cy + ch - game.canvas[3], cw, game.canvas[3])
+
+    for item, what in ((0, "how-to-play"), (1, "version")):
+        popup = game.open_menu(MENU)
+        run.display.click(*game.menu_items(popup)[item])
+        expect_box_centred(run, game, moved, what)
+    run.display.click(*game.menu_captions()[RANKING])
+    expect_box_centred(run, game, moved, "ranking")
+    game.click_canvas(0.5, 0.5)   # open0.bmp is missing
+    expect_box_centred(run, game, moved, "error")
+    h.check(game.wait_exit() != 0, "the error ended the game with status 0")
+
+
 WINDOW_GEOMETRY = re.compile(r"xdg_surface@\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
 
 
@@ -143,7 +207,7 @@ def case_native_wayland(run):
     h.check(os.path.getsize(game.score_file()) == h.TABLE_BYTES, "no ranking written on Wayland")
 
 
-CASES = {"move": case_move, "xwayland": case_xwayland, "native-wayland": case_native_wayland}
+CASES = {"move": case_move, "boxes": case_boxes, "xwayland": case_xwayland, "native-wayland": case_native_wayland}
 
 
 def scenario(run, args):

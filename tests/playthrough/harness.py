@@ -384,6 +384,24 @@ class Display:
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
                 value("Width"), value("Height"))
 
+    def extents(self, wid):
+        """_NET_FRAME_EXTENTS (left, right, top, bottom) of a window, or None
+        while the window manager has set none."""
+        out = self.run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False)
+        m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
+        return tuple(int(g) for g in m.groups()) if m else None
+
+    def outer(self, wid):
+        """(x, y, width, height) of a window as the player sees it: the client
+        plus the frame the window manager says it drew around it. (Some draw
+        their frame inside a larger, partly invisible window.)"""
+        extents = self.extents(wid)
+        if extents is None:
+            return None
+        left, right, top, bottom = extents
+        x, y, w, hgt = self.geometry(wid)
+        return x - left, y - top, w + left + right, hgt + top + bottom
+
     def parent(self, wid):
         out = self.run("xwininfo", "-tree", "-id", str(wid))
         return int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
@@ -455,22 +473,10 @@ class Game:
         return self.display.geometry(self.display.parent(self.wid))
 
     def extents(self):
-        """_NET_FRAME_EXTENTS (left, right, top, bottom), or None while the
-        window manager has set none."""
-        out = self.display.run("xprop", "-id", str(self.wid), "_NET_FRAME_EXTENTS", check=False)
-        m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
-        return tuple(int(g) for g in m.groups()) if m else None
+        return self.display.extents(self.wid)
 
     def outer(self):
-        """(x, y, width, height) of the window as the player sees it: the
-        client plus the frame the window manager says it drew around it.
-        (Some draw their frame inside a larger, partly invisible window.)"""
-        extents = self.extents()
-        if extents is None:
-            return None
-        left, right, top, bottom = extents
-        x, y, w, hgt = self.client()
-        return x - left, y - top, w + left + right, hgt + top + bottom
+        return self.display.outer(self.wid)
 
     def other_windows(self):
         return [w for w in self.display.windows() if w != self.wid]

@@ -1,0 +1,64 @@
+#include "platform/x11_props.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace platform::x11 {
+
+namespace {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+} // namespace
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names)
+{
+    std::vector<xcb_intern_atom_cookie_t> asked;
+    for (const char* name : names)
+        asked.push_back(xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name));
+    std::vector<xcb_atom_t> got;
+    for (const xcb_intern_atom_cookie_t& cookie : asked) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+        got.push_back(reply ? reply->atom : XCB_ATOM_NONE);
+    }
+    return got;
+}
+
+std::vector<uint32_t> values32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
+{
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr), &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+std::optional<QMargins> frameExtents(const QWidget& window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    static const xcb_atom_t extents = atoms(c, {"_NET_FRAME_EXTENTS"})[0];
+    const std::vector<uint32_t> v = values32(c, xcb_window_t(window.winId()), extents, XCB_ATOM_CARDINAL);
+    if (v.size() != 4)
+        return std::nullopt;
+    // left, right, top, bottom, in device pixels
+    const double dpr = window.devicePixelRatioF();
+    const auto logical = [dpr](uint32_t px) { return int(std::lround(px / dpr)); };
+    return QMargins(logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3]));
+}
+
+} // namespace platform::x11

@@ -1,0 +1,31 @@
+#pragma once
+// Small reads of X window properties, for what Qt does not tell: the frame
+// the window manager draws around a window.
+
+#include <QMargins>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+class QWidget;
+
+namespace platform::x11 {
+
+// The X connection Qt runs on, or null on another window system.
+xcb_connection_t* connection();
+
+// The atoms of several names, asked for all at once: one round trip.
+std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names);
+
+// The 32-bit values of a window's CARDINAL or ATOM property.
+std::vector<uint32_t> values32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type);
+
+// The frame (_NET_FRAME_EXTENTS) the window manager says it drew around a
+// window, in the window's own pixels; nothing while it has said none.
+std::optional<QMargins> frameExtents(const QWidget& window);
+
+} // namespace platform::x11
