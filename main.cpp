@@ -4,6 +4,7 @@
 #include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
 #include "platform/sound/wave_player.h"
+#include "platform/window_system.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     platform::sendPixelsOverTheConnection();
+    platform::chooseWindowSystem(argc, argv);
     QApplication app(argc, argv);
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);

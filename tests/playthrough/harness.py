@@ -334,9 +334,15 @@ class Display:
         log(f"Wayland {self.wayland} with {self.wm}, its Xwayland on {self.name}")
 
     def _xwayland_display(self, compositor, runtime_dir):
-        """The display number on the command line of the compositor's Xwayland."""
+        """The display number on the command line of the compositor's
+        Xwayland; weston starts its Xwayland at the first X client, and says
+        in its log where it listens."""
         def probe():
             check(compositor.poll() is None, f"{self.wm} ended at start")
+            if self.wm == "weston":
+                with open(os.path.join(self.work, "weston.log"), errors="replace") as f:
+                    m = re.search(r"xserver listening on display (:\d+)", f.read())
+                return m and m.group(1)
             out = subprocess.run(["ps", "-eo", "pid,ppid,args"], capture_output=True, text=True).stdout
             for line in out.splitlines():
                 parts = line.split()
