@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         .sound = sound,
         .random = random,
         .programDir = QCoreApplication::applicationDirPath(),
-        .screenHeight = [] { return QGuiApplication::primaryScreen()->geometry().height(); },
+        .screenHeight = [] { return platform::screenPixelHeight(); },
         .endProgram = [](int status) { QCoreApplication::exit(status); },
     });
     dialogs.setParent(&fom.window);

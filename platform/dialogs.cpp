@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -44,7 +45,10 @@ QMargins frameOf(const QWidget* w)
                          frame.bottom() - client.bottom());
     if (known != QMargins())
         return known;
-    return x11::frameExtents(*w).value_or(QMargins());
+    const QMargins pixels = x11::frameExtents(*w).value_or(QMargins());
+    const double dpr = w->devicePixelRatioF();
+    const auto logical = [dpr](int px) { return int(std::lround(px / dpr)); };
+    return {logical(pixels.left()), logical(pixels.top()), logical(pixels.right()), logical(pixels.bottom())};
 }
 
 // Where a box's frame goes for the box to lie centred over the game window

@@ -2,17 +2,20 @@
 
 #include "platform/x11_props.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -133,8 +136,29 @@ void GameWindow::readAnnouncedFrame()
 QPoint GameWindow::centredCorner() const
 {
     const QRect screen = this->screen()->geometry();
-    return {screen.left() + (screen.width() - outer_.width()) / 2,
-            screen.top() + (screen.height() - outer_.height()) / 2};
+    const double dpr = devicePixelRatioF();
+    return {screen.left() + int(std::lround((screen.width() - outer_.width() / dpr) / 2)),
+            screen.top() + int(std::lround((screen.height() - outer_.height() / dpr) / 2))};
+}
+
+QPoint GameWindow::centredPixelCorner() const
+{
+    const QRect screen = this->screen()->geometry();
+    const double dpr = devicePixelRatioF();
+    const auto pixels = [dpr](int v) { return int(std::nearbyint(v * dpr)); };
+    return {pixels(screen.left()) + (pixels(screen.width()) - outer_.width()) / 2,
+            pixels(screen.top()) + (pixels(screen.height()) - outer_.height()) / 2};
+}
+
+QMargins GameWindow::frameInPixels(const QMargins& known) const
+{
+    // The window manager's own word is exact; Qt's margins are in its
+    // coarser pixels on a scaled desktop.
+    if (const std::optional<QMargins> told = x11::frameExtents(*this))
+        return *told;
+    const double dpr = devicePixelRatioF();
+    const auto pixels = [dpr](int v) { return int(std::lround(v * dpr)); };
+    return {pixels(known.left()), pixels(known.top()), pixels(known.right()), pixels(known.bottom())};
 }
 
 void GameWindow::fitFrame()
@@ -143,31 +167,42 @@ void GameWindow::fitFrame()
         return;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
-    QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                     frame.bottom() - client.bottom());
+    const QMargins qtFrame(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
     // Known once the window manager has framed the shown window; until then
     // the frame it announced, if any, is made room for.
-    const bool known = isVisible() && margins != QMargins();
-    if (!known)
-        margins = announcedFrame_;
+    const bool known = isVisible() && qtFrame != QMargins();
+    const QMargins margins = known ? frameInPixels(qtFrame) : announcedFrame_;
     if (placed_ && margins == appliedFrame_)
         return;   // where the window is now, the player or the window manager put it
-    // Where the frame's corner lay with the frame the window was fitted to.
-    const QPoint corner = client.topLeft() - QPoint(appliedFrame_.left(), appliedFrame_.top());
     const bool cornerMoves = margins.left() != appliedFrame_.left() || margins.top() != appliedFrame_.top();
-    const QSize clientSize(outer_.width() - margins.left() - margins.right(),
-                           outer_.height() - margins.top() - margins.bottom());
+
+    // The client in the window system's pixels, and the nearest size in Qt's.
+    const QSize pixels(outer_.width() - margins.left() - margins.right(),
+                       outer_.height() - margins.top() - margins.bottom());
+    const double dpr = devicePixelRatioF();
+    const QSize clientSize(int(std::lround(pixels.width() / dpr)), int(std::lround(pixels.height() / dpr)));
     if (size() != clientSize || minimumSize() != clientSize || maximumSize() != clientSize)
         setFixedSize(clientSize);
     appliedFrame_ = margins;
-    if (!known)
+    const bool scaled = dpr != 1.0;
+    if (!known) {
+        // On a scaled desktop the exact size may lie between two of Qt's.
+        if (isVisible() && scaled)
+            x11::fixSize(*this, pixels);
         return;
+    }
     // Centred once, when the frame is first known. A later change of the
     // frame (another theme) only mends the size, where the window now is.
-    if (!placed_ && frame.topLeft() != centredCorner())
+    // On a scaled desktop the place too is given in the window system's
+    // pixels.
+    if (scaled)
+        x11::fixSize(*this, pixels,
+                     placed_ ? std::nullopt : std::optional<QPoint>(centredPixelCorner() + QPoint(margins.left(), margins.top())));
+    else if (!placed_ && frame.topLeft() != centredCorner())
         move(centredCorner());
-    else if (placed_ && cornerMoves)
-        move(corner);
+    if (placed_ && cornerMoves)
+        move(frame.topLeft());
     placed_ = true;
     frameWatch_.stop();
 }
@@ -178,8 +213,11 @@ void GameWindow::showCentred()
     fitFrame();
     // Until the window is framed, Qt places its client where the frame
     // should go: the frame the window manager announced is made room for.
-    move(centredCorner() + QPoint(announcedFrame_.left(), announcedFrame_.top()));
+    const double dpr = devicePixelRatioF();
+    move(centredCorner()
+         + QPoint(int(std::lround(announcedFrame_.left() / dpr)), int(std::lround(announcedFrame_.top() / dpr))));
     show();
+    fitFrame();
     frameChecks_ = 0;
     frameWatch_.start();
 }
@@ -192,12 +230,61 @@ bool GameWindow::event(QEvent* e)
     return handled;
 }
 
+void GameWindow::fitMenuBar()
+{
+    // On a small screen at a large scale the four entries would not fit the
+    // window's width, and Qt would fold the last ones behind a "»": the
+    // bar's text is set smaller instead, so that every entry shows.
+    QMenuBar* bar = menuBar();
+    const QList<QAction*> entries = bar->actions();
+    if (entries.isEmpty())
+        return;
+    const auto fits = [&] {
+        // Each entry is its caption and the same room around it, as the
+        // first entry (which always shows) has.
+        const QFontMetrics fm(bar->font());
+        const int room = bar->actionGeometry(entries.first()).width() - fm.horizontalAdvance(entries.first()->text());
+        const int spacing = bar->style()->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+        const int margins = 2 * (bar->style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar)
+                                 + bar->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar));
+        // With some room to spare: Qt folds entries a little before the
+        // sum of their widths reaches the bar's.
+        int needed = margins + spacing * int(entries.size() - 1) + 2 * room;
+        for (const QAction* a : entries)
+            needed += fm.horizontalAdvance(a->text()) + room;
+        return needed <= bar->width();
+    };
+    QFont font = QApplication::font(bar);
+    bar->setFont(font);
+    // No smaller than about nine of the screen's own pixels a character.
+    const double smallest = 7.0 / devicePixelRatioF();
+    while (!fits() && font.pointSizeF() - 0.5 >= smallest) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        bar->setFont(font);
+    }
+}
+
+void GameWindow::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    fitMenuBar();
+}
+
 void GameWindow::closeEvent(QCloseEvent* e)
 {
     // Closing is never refused: the shutdown always completes.
     e->accept();
     if (onClose)
         onClose();
+}
+
+int screenPixelHeight()
+{
+    // A scaled desktop's screen is a whole number of the X server's pixels;
+    // Qt gives it in its own, rounded. Ties go to the even count, as screens
+    // have.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return int(std::nearbyint(screen->geometry().height() * screen->devicePixelRatio()));
 }
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -55,10 +54,35 @@ std::optional<QMargins> frameExtents(const QWidget& window)
     const std::vector<uint32_t> v = values32(c, xcb_window_t(window.winId()), extents, XCB_ATOM_CARDINAL);
     if (v.size() != 4)
         return std::nullopt;
-    // left, right, top, bottom, in device pixels
-    const double dpr = window.devicePixelRatioF();
-    const auto logical = [dpr](uint32_t px) { return int(std::lround(px / dpr)); };
-    return QMargins(logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3]));
+    // left, right, top, bottom
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+void fixSize(const QWidget& window, QSize pixels, std::optional<QPoint> clientAt)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created) || pixels.isEmpty())
+        return;
+    const auto w = xcb_window_t(window.winId());
+    uint32_t sizeHints[18] = {};
+    sizeHints[0] = 16 | 32 | 512;   // PMinSize | PMaxSize | PWinGravity
+    sizeHints[5] = sizeHints[7] = uint32_t(pixels.width());
+    sizeHints[6] = sizeHints[8] = uint32_t(pixels.height());
+    sizeHints[17] = XCB_GRAVITY_STATIC;   // a place asked for is the client's
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        sizeHints);
+    if (clientAt) {
+        const uint32_t place[] = {uint32_t(clientAt->x()), uint32_t(clientAt->y()), uint32_t(pixels.width()),
+                                  uint32_t(pixels.height())};
+        xcb_configure_window(c, w,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                 | XCB_CONFIG_WINDOW_HEIGHT,
+                             place);
+    } else {
+        const uint32_t size[] = {uint32_t(pixels.width()), uint32_t(pixels.height())};
+        xcb_configure_window(c, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    }
+    xcb_flush(c);
 }
 
 } // namespace platform::x11

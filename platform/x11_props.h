@@ -3,6 +3,8 @@
 // the window manager draws around a window.
 
 #include <QMargins>
+#include <QPoint>
+#include <QSize>
 
 #include <cstdint>
 #include <initializer_list>
@@ -25,7 +27,14 @@ std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const c
 std::vector<uint32_t> values32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type);
 
 // The frame (_NET_FRAME_EXTENTS) the window manager says it drew around a
-// window, in the window's own pixels; nothing while it has said none.
+// window, in the X server's pixels; nothing while it has said none.
 std::optional<QMargins> frameExtents(const QWidget& window);
+
+// Gives a window a fixed size in the X server's pixels, its size hints and
+// its size, and where asked puts its client's corner at a point (the window
+// manager keeps the client there and draws its frame around it). On a
+// scaled desktop not every size or place in X pixels is a whole number of
+// Qt's pixels.
+void fixSize(const QWidget& window, QSize pixels, std::optional<QPoint> clientAt = std::nullopt);
 
 } // namespace platform::x11

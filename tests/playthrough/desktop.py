@@ -28,6 +28,13 @@ SIDE = h.SCREEN_H // 2
 CENTRED = ((h.SCREEN_W - SIDE) // 2, (h.SCREEN_H - SIDE) // 2, SIDE, SIDE)
 
 
+def centred():
+    """The frame the window must have on this screen: square at half its
+    height (rounded down), centred (to the pixel below the middle)."""
+    side = h.SCREEN_H // 2
+    return (h.SCREEN_W - side) // 2, (h.SCREEN_H - side) // 2, side, side
+
+
 def wait_outer(game, expected, what, timeout=10):
     seen = []
 
@@ -180,6 +187,58 @@ def case_boxes(run):
     h.check(game.wait_exit() != 0, "the error ended the game with status 0")
 
 
+def caption_widths(run, game):
+    """Widths of the runs of dark caption pixels on the menu bar."""
+    mx, my, mw, mh = game.menu_bar()
+    shot = run.display.screenshot().crop(mx, my, mw, mh)
+    dark = [x for x in range(mw) if any(max(shot.pixel(x, y)) < 120 for y in range(mh))]
+    groups = []
+    for x in dark:
+        if groups and x - groups[-1][-1] <= 8:
+            groups[-1].append(x)
+        else:
+            groups.append([x])
+    return [g[-1] - g[0] + 1 for g in groups]
+
+
+def case_scaled(run):
+    """QT_SCALE_FACTOR from the environment (--scale): the frame in the X
+    server's pixels is square at half the screen's height and centred, and
+    the four menu-bar captions show."""
+    scale = os.environ.get("HW_SCALE", "1")
+    game = run.start(run.copy_stage("scaled"), {"QT_SCALE_FACTOR": scale})
+    seen = []
+
+    def settled():
+        seen.append(game.outer())
+        return len(seen) >= 5 and seen[-1] and len(set(seen[-5:])) == 1 and seen[-1]
+    frame = h.wait_until(settled, 15, "the frame to settle", interval=0.05)
+    want = centred()
+    h.log(f"scaled {h.SCREEN_W}x{h.SCREEN_H} at {scale}: frame {frame}, want {want}, "
+          f"extents {game.extents()}, client {game.client()}")
+    shot = run.display.screenshot()
+    run.save(shot.crop(*frame), f"scaled-{h.SCREEN_W}x{h.SCREEN_H}-{scale}")
+    h.check(frame[2] == frame[3], f"the frame {frame[2]}x{frame[3]} is not square")
+    h.check(abs(frame[3] - want[3]) <= (h.SCREEN_H % 2), f"the frame is {frame[3]} high, not {want[3]}")
+    h.check(abs(frame[0] - want[0]) <= 1 and abs(frame[1] - want[1]) <= 1, f"the frame {frame} is not centred")
+    # The menu bar: the client's top rows of the bar's grey at its right end.
+    cx, cy, cw, ch = game.client()
+    shot = run.display.screenshot()
+    grey = shot.pixel(cx + cw - 3, cy + 2)
+    bar = next(y for y in range(2, ch) if shot.pixel(cx + cw - 3, cy + y) != grey)
+    game.canvas = (cx, cy + bar, cw, ch - bar)
+    captions = game.menu_captions()
+    h.log(f"menu-bar captions at {captions}")
+    h.check(len(captions) == 4, f"{len(captions)} menu-bar captions show, not 4")
+    # ランキング, not the narrow "»" of entries folded away for want of room.
+    widths = caption_widths(run, game)
+    h.log(f"menu-bar caption widths {widths}")
+    h.check(widths[-1] >= 0.6 * widths[0], f"the last caption is {widths[-1]} px wide against "
+                                           f"メニュウ's {widths[0]}: folded behind a »?")
+    game.close()
+    h.check(game.wait_exit() == 0, "the close did not end the game cleanly")
+
+
 WINDOW_GEOMETRY = re.compile(r"xdg_surface@\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
 
 
@@ -207,7 +266,7 @@ def case_native_wayland(run):
     h.check(os.path.getsize(game.score_file()) == h.TABLE_BYTES, "no ranking written on Wayland")
 
 
-CASES = {"move": case_move, "boxes": case_boxes, "xwayland": case_xwayland, "native-wayland": case_native_wayland}
+CASES = {"move": case_move, "boxes": case_boxes, "scaled": case_scaled, "xwayland": case_xwayland, "native-wayland": case_native_wayland}
 
 
 def scenario(run, args):

@@ -755,10 +755,14 @@ def main(scenario, description):
     parser.add_argument("--stage", required=True, help="the staged program folder")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and screenshots")
     parser.add_argument("--case", help="run only this case")
+    parser.add_argument("--screen", metavar="WxH", help="the screen's size (default 1024x768)")
     parser.add_argument("--wm", type=wm_option, default="openbox",
                         help="openbox (the default), xfwm4, mutter (on X11), or a headless "
                              "Wayland session with its Xwayland: mutter-wayland, weston")
     args = parser.parse_args()
+    if args.screen:
+        global SCREEN_W, SCREEN_H
+        SCREEN_W, SCREEN_H = (int(v) for v in args.screen.split("x"))
 
     # ctest's timeout or a Ctrl-C: end the game and the servers first.
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
