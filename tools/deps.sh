@@ -13,6 +13,8 @@ packages=(
   xvfb openbox xdotool x11-utils wmctrl imagemagick libx11-dev libxtst-dev
   # the desktops' window managers and Wayland compositors for the play-throughs
   xfwm4 mutter weston xwayland qt6-wayland dbus-bin
+  # the tune's loudness test (ITU-R BS.1770)
+  libebur128-dev
   # a sound server without a sound card, and tools to record and inspect it
   pulseaudio pulseaudio-utils sox python3
   # fuzzing and the sanitizers
