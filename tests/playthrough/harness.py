@@ -521,6 +521,12 @@ class Game:
     def menu_captions(self):
         """Centres of the menu bar's captions, left to right, from a
         screenshot: runs of columns with dark caption pixels."""
+        _, my, _, mh = self.menu_bar()
+        return [((first + last) // 2, my + mh // 2) for first, last in self.caption_runs()]
+
+    def caption_runs(self):
+        """(first, last) screen columns of each run of dark caption pixels
+        on the menu bar, left to right."""
         mx, my, mw, mh = self.menu_bar()
         shot = self.display.screenshot().crop(mx, my, mw, mh)
         dark_cols = [x for x in range(mw)
@@ -531,7 +537,7 @@ class Game:
                 groups[-1].append(x)
             else:
                 groups.append([x])
-        return [(mx + (g[0] + g[-1]) // 2, my + mh // 2) for g in groups]
+        return [(mx + g[0], mx + g[-1]) for g in groups]
 
     def open_menu(self, caption_index, timeout=10):
         """Clicks a caption of the menu bar and returns the rectangle of the
