@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QInputDialog>
-#include <QMessageBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
@@ -87,7 +87,10 @@ int widthForTitle(const QWidget& box)
 {
     QFont font = box.font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.25);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+    else
+        font.setPixelSize(font.pixelSize() * 5 / 4);
     return QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
 }
 
