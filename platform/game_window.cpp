@@ -152,10 +152,7 @@ QPoint GameWindow::centredPixelCorner() const
 
 QMargins GameWindow::frameInPixels(const QMargins& known) const
 {
-    // The window manager's own word is exact; Qt's margins are in its
-    // coarser pixels on a scaled desktop.
-    if (const std::optional<QMargins> told = x11::frameExtents(*this))
-        return *told;
+    // Qt's margins are in its coarser pixels on a scaled desktop.
     const double dpr = devicePixelRatioF();
     const auto pixels = [dpr](int v) { return int(std::lround(v * dpr)); };
     return {pixels(known.left()), pixels(known.top()), pixels(known.right()), pixels(known.bottom())};
@@ -171,11 +168,18 @@ void GameWindow::fitFrame()
                            frame.bottom() - client.bottom());
     // Known once the window manager has framed the shown window; until then
     // the frame it announced, if any, is made room for.
-    const bool known = isVisible() && qtFrame != QMargins();
-    const QMargins margins = known ? frameInPixels(qtFrame) : announcedFrame_;
+    // The window manager's own word is exact where Qt's margins are rounded
+    // (a scaled desktop) or late (a new frame). It counts once the window
+    // is framed: it is given before that, in answer to the window's ask.
+    std::optional<QMargins> told = isVisible() ? x11::frameExtents(*this) : std::nullopt;
+    if (told == QMargins())
+        told.reset();   // between two window managers
+    const bool known = isVisible() && (qtFrame != QMargins() || (placed_ && told));
+    const QMargins margins = !known ? announcedFrame_ : told ? *told : frameInPixels(qtFrame);
     if (placed_ && margins == appliedFrame_)
         return;   // where the window is now, the player or the window manager put it
-    const bool cornerMoves = margins.left() != appliedFrame_.left() || margins.top() != appliedFrame_.top();
+    const QMargins before = appliedFrame_;
+    const bool cornerMoves = margins.left() != before.left() || margins.top() != before.top();
 
     // The client in the window system's pixels, and the nearest size in Qt's.
     const QSize pixels(outer_.width() - margins.left() - margins.right(),
@@ -201,8 +205,13 @@ void GameWindow::fitFrame()
                      placed_ ? std::nullopt : std::optional<QPoint>(centredPixelCorner() + QPoint(margins.left(), margins.top())));
     else if (!placed_ && frame.topLeft() != centredCorner())
         move(centredCorner());
-    if (placed_ && cornerMoves)
-        move(frame.topLeft());
+    if (placed_ && cornerMoves) {
+        // The new frame is drawn around the client where it was: the client
+        // moves so that the frame's corner stays where the player left it.
+        if (const std::optional<QPoint> at = x11::position(*this))
+            x11::fixSize(*this, pixels,
+                         *at - QPoint(before.left(), before.top()) + QPoint(margins.left(), margins.top()));
+    }
     placed_ = true;
     frameWatch_.stop();
 }
@@ -220,6 +229,26 @@ void GameWindow::showCentred()
     fitFrame();
     frameChecks_ = 0;
     frameWatch_.start();
+}
+
+bool GameWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // A new frame (the window manager's theme changed, or another window
+    // manager took over) is announced in _NET_FRAME_EXTENTS, and the client
+    // need not move at all: no Move event tells of it.
+    if (eventType == "xcb_generic_event_t" && extentsAtom_ != 0) {
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
+            if (changed->atom == extentsAtom_ && changed->window == xcb_window_t(winId())) {
+                // Watched for a moment: the window manager may still be
+                // busy framing the window anew.
+                frameChecks_ = 0;
+                frameWatch_.start();
+            }
+        }
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 bool GameWindow::event(QEvent* e)

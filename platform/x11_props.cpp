@@ -58,6 +58,21 @@ std::optional<QMargins> frameExtents(const QWidget& window)
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
+std::optional<QPoint> position(const QWidget& window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const Reply<xcb_translate_coordinates_reply_t> reply(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(window.winId()), root, 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!reply)
+        return std::nullopt;
+    return QPoint(reply->dst_x, reply->dst_y);
+}
+
 void fixSize(const QWidget& window, QSize pixels, std::optional<QPoint> clientAt)
 {
     xcb_connection_t* c = connection();

@@ -30,6 +30,9 @@ std::vector<uint32_t> values32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t n
 // window, in the X server's pixels; nothing while it has said none.
 std::optional<QMargins> frameExtents(const QWidget& window);
 
+// Where a window's client lies on the screen, in the X server's pixels.
+std::optional<QPoint> position(const QWidget& window);
+
 // Gives a window a fixed size in the X server's pixels, its size hints and
 // its size, and where asked puts its client's corner at a point (the window
 // manager keeps the client there and draws its frame around it). On a

@@ -5,6 +5,10 @@ frame the window manager drew, is square at half the screen's height and
 centred; the player moves it with the window manager and by dragging its
 title bar, it stays where it was put, and clicks still turn the pages.
 
+theme (openbox): with the window moved, openbox is replaced by one with
+another theme, twice: each new frame is mended to keep the window square
+at half the screen's height, its corner where the player left it.
+
 boxes (any X window manager): the error box at start-up opens centred on
 the screen; with the window moved, the how-to-play, version and ranking
 boxes and the error box open centred over it.
@@ -20,6 +24,7 @@ compositor is square at half the screen's height."""
 import os
 import re
 import signal
+import subprocess
 import time
 
 import harness as h
@@ -108,6 +113,37 @@ def case_move(run):
 
     game.close()
     h.check(game.wait_exit() == 0, "the close after the moves did not end the game cleanly")
+
+
+def case_theme(run):
+    h.check(run.wm == "openbox", "this case changes openbox's theme")
+    game = run.start(run.copy_stage("theme"))
+    wait_outer(game, CENTRED, "the frame centred")
+    run.display.run("xdotool", "windowmove", f"0x{game.wid:x}", "100", "80")
+    moved = h.wait_until(lambda: (game.outer() or CENTRED)[:2] != CENTRED[:2] and game.outer(),
+                         10, "the window to move")
+    time.sleep(0.3)
+    moved = game.outer()
+    first = game.extents()
+    rc = os.path.join(run.work, "rc.xml")
+    with open("/etc/xdg/openbox/rc.xml") as f:
+        config = f.read()
+    h.check("<name>Clearlooks</name>" in config, "openbox's rc.xml names no Clearlooks theme")
+    for theme in ("Artwiz-boxed", "Bear2"):
+        with open(rc, "w") as f:
+            f.write(config.replace("<name>Clearlooks</name>", f"<name>{theme}</name>", 1))
+        h.spawn(["openbox", "--replace", "--sm-disable", "--config-file", rc], env=run.display.env,
+                stdout=subprocess.DEVNULL, stderr=os.path.join(run.work, f"openbox-{theme}.log"))
+        # Between the two window managers the window may have no frame.
+        first = h.wait_until(lambda: game.extents() not in (None, first, (0, 0, 0, 0)) and game.extents(),
+                             10, f"the {theme} frame")
+        h.wait_until(lambda: "window id" in run.display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                          check=False), 10, f"the {theme} openbox")
+        frame = wait_outer(game, moved, f"the {theme} frame mended in place")
+        h.log(f"{theme}: frame {frame}, extents {first}, client {game.client()}")
+        run.save(run.display.screenshot(), f"theme-{theme}")
+    game.close()
+    h.check(game.wait_exit() == 0, "the close after the new themes did not end the game cleanly")
 
 
 def case_xwayland(run):
@@ -251,7 +287,7 @@ def case_native_wayland(run):
     h.check(os.path.getsize(game.score_file()) == h.TABLE_BYTES, "no ranking written on Wayland")
 
 
-CASES = {"move": case_move, "boxes": case_boxes, "scaled": case_scaled, "xwayland": case_xwayland, "native-wayland": case_native_wayland}
+CASES = {"move": case_move, "theme": case_theme, "boxes": case_boxes, "scaled": case_scaled, "xwayland": case_xwayland, "native-wayland": case_native_wayland}
 
 
 def scenario(run, args):
