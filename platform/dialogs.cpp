@@ -126,30 +126,42 @@ protected:
         Box::showEvent(e);
         // Until the box is framed, the game window's frame is the best guess
         // of its own.
-        placedFor_ = frameOf(owner_);
-        moveFrameTo(*this, centredBoxCorner(*this, placedFor_, owner_), placedFor_);
+        const QMargins guess = frameOf(owner_);
+        moveFrameTo(*this, centredBoxCorner(*this, guess, owner_), guess);
         // The window manager frames it some milliseconds after it is shown:
-        // watch briefly for the frame, then place it again once if the
-        // guess was wrong.
+        // watch briefly for the frame, and place the box again if the guess
+        // was wrong.
         frameChecks_ = 0;
+        inPlace_ = 0;
         frameWatch_.start(10);
     }
 
 private:
     void placeFramed()
     {
+        // Until it has stood where it belongs for a while: the window
+        // manager may place a box's frame, not its client, where the box
+        // asked to go.
         const QMargins frame = frameOf(this);
-        if (frame == QMargins() && ++frameChecks_ < 100)
+        if (++frameChecks_ >= 100) {
+            frameWatch_.stop();
             return;
-        frameWatch_.stop();
-        if (frame != QMargins() && frame != placedFor_)
-            moveFrameTo(*this, centredBoxCorner(*this, frame, owner_), frame);
+        }
+        if (frame == QMargins())
+            return;
+        const QPoint want = centredBoxCorner(*this, frame, owner_);
+        if (this->geometry().topLeft() - QPoint(frame.left(), frame.top()) != want) {
+            moveFrameTo(*this, want, frame);
+            inPlace_ = 0;
+        } else if (++inPlace_ >= 10) {
+            frameWatch_.stop();
+        }
     }
 
     QPointer<QWidget> owner_;
-    QMargins placedFor_;
     QTimer frameWatch_;
     int frameChecks_ = 0;
+    int inPlace_ = 0;   // checks in a row that found the box where it belongs
 };
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)
