@@ -176,8 +176,12 @@ void GameWindow::fitFrame()
         told.reset();   // between two window managers
     const bool known = isVisible() && (qtFrame != QMargins() || (placed_ && told));
     const QMargins margins = !known ? announcedFrame_ : told ? *told : frameInPixels(qtFrame);
-    if (placed_ && margins == appliedFrame_)
-        return;   // where the window is now, the player or the window manager put it
+    if (placed_ && margins == appliedFrame_) {
+        // Where the window is now, the player or the window manager put it.
+        if (const std::optional<QPoint> at = x11::position(*this))
+            corner_ = *at - QPoint(margins.left(), margins.top());
+        return;
+    }
     const QMargins before = appliedFrame_;
     const bool cornerMoves = margins.left() != before.left() || margins.top() != before.top();
 
@@ -208,12 +212,14 @@ void GameWindow::fitFrame()
     if (placed_ && cornerMoves) {
         // The new frame is drawn around the client where it was: the client
         // moves so that the frame's corner stays where the player left it.
-        if (const std::optional<QPoint> at = x11::position(*this))
-            x11::fixSize(*this, pixels,
-                         *at - QPoint(before.left(), before.top()) + QPoint(margins.left(), margins.top()));
+        if (corner_)
+            x11::fixSize(*this, pixels, *corner_ + QPoint(margins.left(), margins.top()));
     }
+    // The first placement is done; a new frame is watched for its whole
+    // second, as the window manager may announce it in steps.
+    if (!placed_)
+        frameWatch_.stop();
     placed_ = true;
-    frameWatch_.stop();
 }
 
 void GameWindow::showCentred()
@@ -234,18 +240,25 @@ void GameWindow::showCentred()
 bool GameWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     // A new frame (the window manager's theme changed, or another window
-    // manager took over) is announced in _NET_FRAME_EXTENTS, and the client
-    // need not move at all: no Move event tells of it.
+    // manager took over) is announced in _NET_FRAME_EXTENTS or comes with a
+    // new parent window, and the client need not move at all: no Move event
+    // tells of it.
     if (eventType == "xcb_generic_event_t" && extentsAtom_ != 0) {
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-        if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        const auto type = ev->response_type & 0x7f;
+        const auto window = xcb_window_t(winId());
+        bool newFrame = false;
+        if (type == XCB_PROPERTY_NOTIFY) {
             const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
-            if (changed->atom == extentsAtom_ && changed->window == xcb_window_t(winId())) {
-                // Watched for a moment: the window manager may still be
-                // busy framing the window anew.
-                frameChecks_ = 0;
-                frameWatch_.start();
-            }
+            newFrame = changed->atom == extentsAtom_ && changed->window == window;
+        } else if (type == XCB_REPARENT_NOTIFY) {
+            newFrame = static_cast<const xcb_reparent_notify_event_t*>(message)->window == window;
+        }
+        if (newFrame && placed_) {
+            // Watched for a moment: the window manager may still be busy
+            // framing the window anew.
+            frameChecks_ = 0;
+            frameWatch_.start();
         }
     }
     return QMainWindow::nativeEvent(eventType, message, result);

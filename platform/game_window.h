@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -59,6 +60,7 @@ private:
     QSize outer_;
     QMargins appliedFrame_;
     bool placed_ = false;        // centred once the frame was known
+    std::optional<QPoint> corner_;   // where the frame's corner was last seen, in the X server's pixels
     uint32_t extentsAtom_ = 0;   // the property the window manager answers in, once asked
     QMargins announcedFrame_;    // what it said before the window was shown, in its pixels
     QTimer frameWatch_;

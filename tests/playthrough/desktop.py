@@ -5,9 +5,9 @@ frame the window manager drew, is square at half the screen's height and
 centred; the player moves it with the window manager and by dragging its
 title bar, it stays where it was put, and clicks still turn the pages.
 
-theme (openbox): with the window moved, openbox is replaced by one with
-another theme, twice: each new frame is mended to keep the window square
-at half the screen's height, its corner where the player left it.
+theme (openbox): with the window moved, openbox's theme changes twice:
+each new frame is mended to keep the window square at half the screen's
+height, its corner where the player left it.
 
 boxes (any X window manager): the error box at start-up opens centred on
 the screen; with the window moved, the how-to-play, version and ranking
@@ -117,31 +117,39 @@ def case_move(run):
 
 def case_theme(run):
     h.check(run.wm == "openbox", "this case changes openbox's theme")
-    game = run.start(run.copy_stage("theme"))
-    wait_outer(game, CENTRED, "the frame centred")
-    run.display.run("xdotool", "windowmove", f"0x{game.wid:x}", "100", "80")
-    moved = h.wait_until(lambda: (game.outer() or CENTRED)[:2] != CENTRED[:2] and game.outer(),
-                         10, "the window to move")
-    time.sleep(0.3)
-    moved = game.outer()
-    first = game.extents()
+    display = run.display
+    # An openbox that reads its settings from a file of ours, so that its
+    # theme can be changed while the game runs.
     rc = os.path.join(run.work, "rc.xml")
     with open("/etc/xdg/openbox/rc.xml") as f:
         config = f.read()
     h.check("<name>Clearlooks</name>" in config, "openbox's rc.xml names no Clearlooks theme")
+    with open(rc, "w") as f:
+        f.write(config)
+    before = display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+    h.spawn(["openbox", "--replace", "--sm-disable", "--config-file", rc], env=display.env,
+            stdout=subprocess.DEVNULL, stderr=os.path.join(run.work, "openbox-rc.log"))
+    h.wait_until(lambda: "window id" in (now := display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                            check=False)) and now != before,
+                 10, "openbox with our settings")
+
+    game = run.start(run.copy_stage("theme"))
+    wait_outer(game, CENTRED, "the frame centred")
+    display.run("xdotool", "windowmove", f"0x{game.wid:x}", "100", "80")
+    moved = h.wait_until(lambda: (game.outer() or CENTRED)[:2] != CENTRED[:2] and game.outer(),
+                         10, "the window to move")
+    time.sleep(0.3)
+    moved = game.outer()
+    extents = game.extents()
     for theme in ("Artwiz-boxed", "Bear2"):
         with open(rc, "w") as f:
             f.write(config.replace("<name>Clearlooks</name>", f"<name>{theme}</name>", 1))
-        h.spawn(["openbox", "--replace", "--sm-disable", "--config-file", rc], env=run.display.env,
-                stdout=subprocess.DEVNULL, stderr=os.path.join(run.work, f"openbox-{theme}.log"))
-        # Between the two window managers the window may have no frame.
-        first = h.wait_until(lambda: game.extents() not in (None, first, (0, 0, 0, 0)) and game.extents(),
-                             10, f"the {theme} frame")
-        h.wait_until(lambda: "window id" in run.display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                          check=False), 10, f"the {theme} openbox")
+        display.run("openbox", "--reconfigure")
+        extents = h.wait_until(lambda: game.extents() not in (None, extents, (0, 0, 0, 0)) and game.extents(),
+                               10, f"the {theme} frame")
         frame = wait_outer(game, moved, f"the {theme} frame mended in place")
-        h.log(f"{theme}: frame {frame}, extents {first}, client {game.client()}")
-        run.save(run.display.screenshot(), f"theme-{theme}")
+        h.log(f"{theme}: frame {frame}, extents {extents}, client {game.client()}")
+        run.save(display.screenshot(), f"theme-{theme}")
     game.close()
     h.check(game.wait_exit() == 0, "the close after the new themes did not end the game cleanly")
 
