@@ -5,6 +5,7 @@
 #include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
 #include "platform/sound/wave_player.h"
+#include "platform/window_system.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -22,6 +23,7 @@ constexpr int kSoundThreadAnswerMs = 300;
 int main(int argc, char** argv)
 {
     platform::sendPixelsOverTheConnection();
+    platform::chooseWindowSystem(argc, argv);
     QApplication app(argc, argv);
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
@@ -46,7 +48,7 @@ int main(int argc, char** argv)
         .sound = sound,
         .random = random,
         .programDir = QCoreApplication::applicationDirPath(),
-        .screenHeight = [] { return QGuiApplication::primaryScreen()->geometry().height(); },
+        .screenHeight = [] { return platform::screenPixelHeight(); },
         .endProgram = [](int status) { QCoreApplication::exit(status); },
     });
     dialogs.setParent(&fom.window);

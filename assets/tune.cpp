@@ -12,6 +12,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kBeat = 60.0 / kBeatsPerMinute; // seconds
 // Every note must have fallen silent this long before the loop's end.
 constexpr double kQuietEnd = 0.05;
+// The mix's loudest sample, as a share of full scale.
+constexpr double kPeak = 0.334;
 
 double frequency(int midi)
 {
@@ -160,7 +162,10 @@ std::vector<std::int16_t> render()
     double peak = 0;
     for (double v : mix)
         peak = std::max(peak, std::abs(v));
-    const double scale = peak > 0 ? 0.6 * 32767.0 / peak : 0.0;
+    // The loudest moment at a third of full scale: played on the desktop's
+    // two channels the tune then measures -18 LUFS, where games are asked
+    // to sit, with its peaks far below clipping.
+    const double scale = peak > 0 ? kPeak * 32767.0 / peak : 0.0;
     std::vector<std::int16_t> out(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i)
         out[i] = std::int16_t(std::lround(mix[i] * scale));

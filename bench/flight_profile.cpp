@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         .sound = sound,
         .random = random,
         .programDir = stage,
-        .screenHeight = [] { return QGuiApplication::primaryScreen()->geometry().height(); },
+        .screenHeight = [] { return platform::screenPixelHeight(); },
         .endProgram = [&status](int s) { status = s; QCoreApplication::exit(s); },
     });
     dialogs.setParent(&fom.window);

@@ -1,10 +1,22 @@
 #include "platform/dialogs.h"
 
+#include "platform/x11_props.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -16,10 +28,147 @@ QString lines(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// Room beside the title in a title bar: the icon and up to three buttons
+// with their margins, as the common window managers and Qt's own Wayland
+// decoration draw them.
+constexpr int kTitleBarExtras = 168;
+
+// The frame the window manager drew around a shown window. Qt does not
+// learn every window manager's frame (not mutter's around a box); the
+// window manager's own word is asked then.
+QMargins frameOf(const QWidget* w)
+{
+    if (!w || !w->isVisible())
+        return {};
+    const QRect frame = w->frameGeometry(), client = w->geometry();
+    const QMargins known(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+    if (known != QMargins())
+        return known;
+    const QMargins pixels = x11::frameExtents(*w).value_or(QMargins());
+    const double dpr = w->devicePixelRatioF();
+    const auto logical = [dpr](int px) { return int(std::lround(px / dpr)); };
+    return {logical(pixels.left()), logical(pixels.top()), logical(pixels.right()), logical(pixels.bottom())};
+}
+
+// Where a box's frame goes for the box to lie centred over the game window
+// once it is shown; before that (an error at start-up), centred on the
+// screen. Kept on the screen when the window lies at its edge.
+QPoint centredBoxCorner(const QWidget& box, const QMargins& frame, const QWidget* owner)
+{
+    const QSize outer(box.width() + frame.left() + frame.right(), box.height() + frame.top() + frame.bottom());
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect over = owner && owner->isVisible() ? owner->geometry().marginsAdded(frameOf(owner))
+                       : screen                  ? screen->geometry()
+                                                 : QRect();
+    QPoint corner = over.topLeft() + QPoint(over.width() / 2, over.height() / 2)
+                    - QPoint(outer.width() / 2, outer.height() / 2);
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        corner.setX(std::clamp(corner.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+        corner.setY(std::clamp(corner.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    }
+    return corner;
+}
+
+// Moves a box so that its frame's corner lies at `corner`. Where Qt does not
+// know the frame (before the box is framed, or a frame Qt never learns), its
+// move places the client: room is made for the frame.
+void moveFrameTo(QWidget& box, QPoint corner, const QMargins& frame)
+{
+    if (box.frameGeometry() == box.geometry())
+        corner += QPoint(frame.left(), frame.top());
+    box.move(corner);
+}
+
+// The box's own width for its title: the title, in a bold face a size up as
+// title bars have it, beside the title bar's icon and buttons.
+int widthForTitle(const QWidget& box)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+    else
+        font.setPixelSize(font.pixelSize() * 5 / 4);
+    return QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+}
+
+// Both kinds of box: wide enough for their titles, and placed when they are
+// first shown, once their size is known and before the window system maps
+// them.
+template <class Box>
+class PlacedBox final : public Box {
+public:
+    template <class... Args>
+    explicit PlacedBox(QWidget* owner, Args&&... args) : Box(std::forward<Args>(args)...), owner_(owner)
+    {
+        QObject::connect(&frameWatch_, &QTimer::timeout, this, [this] { placeFramed(); });
+    }
+
+    // Once the title is set.
+    void widen()
+    {
+        const int width = widthForTitle(*this);
+        if constexpr (std::is_same_v<Box, QMessageBox>) {
+            // A message box sizes itself to its layout's minimum when shown.
+            if (auto* grid = qobject_cast<QGridLayout*>(this->layout()))
+                grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                              0, 1, grid->columnCount());
+        } else {
+            this->setMinimumWidth(width);
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        Box::showEvent(e);
+        // Until the box is framed, the game window's frame is the best guess
+        // of its own.
+        const QMargins guess = frameOf(owner_);
+        moveFrameTo(*this, centredBoxCorner(*this, guess, owner_), guess);
+        // The window manager frames it some milliseconds after it is shown:
+        // watch briefly for the frame, and place the box again if the guess
+        // was wrong.
+        frameChecks_ = 0;
+        inPlace_ = 0;
+        frameWatch_.start(10);
+    }
+
+private:
+    void placeFramed()
+    {
+        // Until it has stood where it belongs for a while: the window
+        // manager may place a box's frame, not its client, where the box
+        // asked to go.
+        const QMargins frame = frameOf(this);
+        if (++frameChecks_ >= 100) {
+            frameWatch_.stop();
+            return;
+        }
+        if (frame == QMargins())
+            return;
+        const QPoint want = centredBoxCorner(*this, frame, owner_);
+        if (this->geometry().topLeft() - QPoint(frame.left(), frame.top()) != want) {
+            moveFrameTo(*this, want, frame);
+            inPlace_ = 0;
+        } else if (++inPlace_ >= 10) {
+            frameWatch_.stop();
+        }
+    }
+
+    QPointer<QWidget> owner_;
+    QTimer frameWatch_;
+    int frameChecks_ = 0;
+    int inPlace_ = 0;   // checks in a row that found the box where it belongs
+};
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)
 {
-    QMessageBox box(icon, title, lines(text), QMessageBox::Ok, parent);
+    PlacedBox<QMessageBox> box(parent, icon, title, lines(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    box.widen();
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -38,8 +187,9 @@ void QtDialogs::error(const QString& text, const QString& title)
 
 QString QtDialogs::input(const QString& prompt, const QString& title)
 {
-    QInputDialog box(parent_);
+    PlacedBox<QInputDialog> box(parent_, parent_);
     box.setWindowTitle(title);
+    box.widen();
     box.setLabelText(lines(prompt));
     box.setInputMode(QInputDialog::TextInput);
     box.setTextValue(QString());

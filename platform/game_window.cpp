@@ -1,16 +1,21 @@
 #include "platform/game_window.h"
 
+#include "platform/x11_props.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -72,34 +77,6 @@ namespace {
 // How long the window manager may take to announce its frame.
 constexpr int kFrameAnswerMs = 100;
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// The atoms of several names, asked for all at once: one round trip.
-std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const char*> names)
-{
-    std::vector<xcb_intern_atom_cookie_t> asked;
-    for (const char* name : names)
-        asked.push_back(xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name));
-    std::vector<xcb_atom_t> got;
-    for (const xcb_intern_atom_cookie_t& cookie : asked) {
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-        got.push_back(reply ? reply->atom : XCB_ATOM_NONE);
-    }
-    return got;
-}
-
-// The 32-bit values of a window's CARDINAL or ATOM property.
-std::vector<uint32_t> values32(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
-{
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr), &std::free);
-    if (!reply || reply->format != 32)
-        return {};
-    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
-}
-
 } // namespace
 
 void GameWindow::askFrame()
@@ -108,15 +85,14 @@ void GameWindow::askFrame()
     // wide the frame around it will be; then the window appears at its
     // final size, instead of being corrected once it is on the screen. The
     // answer is read in showCentred(): the start-up goes on meanwhile.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t* c = x11::connection();
+    if (!c)
         return;
-    xcb_connection_t* c = x11->connection();
     const auto window = xcb_window_t(winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const std::vector<xcb_atom_t> names = atoms(c, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"});
+    const std::vector<xcb_atom_t> names = x11::atoms(c, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"});
     const xcb_atom_t request = names[0], supported = names[2];
-    const std::vector<uint32_t> offered = values32(c, root, supported, XCB_ATOM_ATOM);
+    const std::vector<uint32_t> offered = x11::values32(c, root, supported, XCB_ATOM_ATOM);
     if (request == XCB_ATOM_NONE || std::find(offered.begin(), offered.end(), request) == offered.end())
         return;   // no window manager, or one that does not answer
     extentsAtom_ = names[1];
@@ -145,17 +121,12 @@ void GameWindow::askFrame()
 
 void GameWindow::readAnnouncedFrame()
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (extentsAtom_ == 0 || !x11 || !x11->connection())
+    if (extentsAtom_ == 0)
         return;
-    xcb_connection_t* c = x11->connection();
     const QDeadlineTimer deadline(kFrameAnswerMs);
     do {
-        const std::vector<uint32_t> v = values32(c, xcb_window_t(winId()), extentsAtom_, XCB_ATOM_CARDINAL);
-        if (v.size() == 4) {   // left, right, top, bottom, in device pixels
-            const double dpr = devicePixelRatioF();
-            const auto logical = [dpr](uint32_t px) { return int(std::lround(px / dpr)); };
-            announcedFrame_ = QMargins(logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3]));
+        if (const std::optional<QMargins> frame = x11::frameExtents(*this)) {
+            announcedFrame_ = *frame;
             return;
         }
         QThread::usleep(200);
@@ -165,8 +136,26 @@ void GameWindow::readAnnouncedFrame()
 QPoint GameWindow::centredCorner() const
 {
     const QRect screen = this->screen()->geometry();
-    return {screen.left() + (screen.width() - outer_.width()) / 2,
-            screen.top() + (screen.height() - outer_.height()) / 2};
+    const double dpr = devicePixelRatioF();
+    return {screen.left() + int(std::lround((screen.width() - outer_.width() / dpr) / 2)),
+            screen.top() + int(std::lround((screen.height() - outer_.height() / dpr) / 2))};
+}
+
+QPoint GameWindow::centredPixelCorner() const
+{
+    const QRect screen = this->screen()->geometry();
+    const double dpr = devicePixelRatioF();
+    const auto pixels = [dpr](int v) { return int(std::nearbyint(v * dpr)); };
+    return {pixels(screen.left()) + (pixels(screen.width()) - outer_.width()) / 2,
+            pixels(screen.top()) + (pixels(screen.height()) - outer_.height()) / 2};
+}
+
+QMargins GameWindow::frameInPixels(const QMargins& known) const
+{
+    // Qt's margins are in its coarser pixels on a scaled desktop.
+    const double dpr = devicePixelRatioF();
+    const auto pixels = [dpr](int v) { return int(std::lround(v * dpr)); };
+    return {pixels(known.left()), pixels(known.top()), pixels(known.right()), pixels(known.bottom())};
 }
 
 void GameWindow::fitFrame()
@@ -175,24 +164,62 @@ void GameWindow::fitFrame()
         return;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
-    QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                     frame.bottom() - client.bottom());
-    if (!isVisible() || margins == QMargins())
-        margins = announcedFrame_;
-    const bool known = isVisible() && margins != QMargins();
-    if (known && margins == appliedFrame_ && frame.size() == outer_ && frame.topLeft() == centredCorner()) {
-        frameWatch_.stop();
+    const QMargins qtFrame(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    // Known once the window manager has framed the shown window; until then
+    // the frame it announced, if any, is made room for.
+    // The window manager's own word is exact where Qt's margins are rounded
+    // (a scaled desktop) or late (a new frame). It counts once the window
+    // is framed: it is given before that, in answer to the window's ask.
+    std::optional<QMargins> told = isVisible() ? x11::frameExtents(*this) : std::nullopt;
+    if (told == QMargins())
+        told.reset();   // between two window managers
+    const bool known = isVisible() && (qtFrame != QMargins() || (placed_ && told));
+    const QMargins margins = !known ? announcedFrame_ : told ? *told : frameInPixels(qtFrame);
+    if (placed_ && margins == appliedFrame_) {
+        // Where the window is now, the player or the window manager put it.
+        if (const std::optional<QPoint> at = x11::position(*this))
+            corner_ = *at - QPoint(margins.left(), margins.top());
         return;
     }
-    const QSize clientSize(outer_.width() - margins.left() - margins.right(),
-                           outer_.height() - margins.top() - margins.bottom());
+    const QMargins before = appliedFrame_;
+    const bool cornerMoves = margins.left() != before.left() || margins.top() != before.top();
+
+    // The client in the window system's pixels, and the nearest size in Qt's.
+    const QSize pixels(outer_.width() - margins.left() - margins.right(),
+                       outer_.height() - margins.top() - margins.bottom());
+    const double dpr = devicePixelRatioF();
+    const QSize clientSize(int(std::lround(pixels.width() / dpr)), int(std::lround(pixels.height() / dpr)));
     if (size() != clientSize || minimumSize() != clientSize || maximumSize() != clientSize)
         setFixedSize(clientSize);
     appliedFrame_ = margins;
-    if (isVisible() && frame.topLeft() != centredCorner())
+    const bool scaled = dpr != 1.0;
+    if (!known) {
+        // On a scaled desktop the exact size may lie between two of Qt's.
+        if (isVisible() && scaled)
+            x11::fixSize(*this, pixels);
+        return;
+    }
+    // Centred once, when the frame is first known. A later change of the
+    // frame (another theme) only mends the size, where the window now is.
+    // On a scaled desktop the place too is given in the window system's
+    // pixels.
+    if (scaled)
+        x11::fixSize(*this, pixels,
+                     placed_ ? std::nullopt : std::optional<QPoint>(centredPixelCorner() + QPoint(margins.left(), margins.top())));
+    else if (!placed_ && frame.topLeft() != centredCorner())
         move(centredCorner());
-    if (known)
+    if (placed_ && cornerMoves) {
+        // The new frame is drawn around the client where it was: the client
+        // moves so that the frame's corner stays where the player left it.
+        if (corner_)
+            x11::fixSize(*this, pixels, *corner_ + QPoint(margins.left(), margins.top()));
+    }
+    // The first placement is done; a new frame is watched for its whole
+    // second, as the window manager may announce it in steps.
+    if (!placed_)
         frameWatch_.stop();
+    placed_ = true;
 }
 
 void GameWindow::showCentred()
@@ -201,10 +228,40 @@ void GameWindow::showCentred()
     fitFrame();
     // Until the window is framed, Qt places its client where the frame
     // should go: the frame the window manager announced is made room for.
-    move(centredCorner() + QPoint(announcedFrame_.left(), announcedFrame_.top()));
+    const double dpr = devicePixelRatioF();
+    move(centredCorner()
+         + QPoint(int(std::lround(announcedFrame_.left() / dpr)), int(std::lround(announcedFrame_.top() / dpr))));
     show();
+    fitFrame();
     frameChecks_ = 0;
     frameWatch_.start();
+}
+
+bool GameWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // A new frame (the window manager's theme changed, or another window
+    // manager took over) is announced in _NET_FRAME_EXTENTS or comes with a
+    // new parent window, and the client need not move at all: no Move event
+    // tells of it.
+    if (eventType == "xcb_generic_event_t" && extentsAtom_ != 0) {
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        const auto type = ev->response_type & 0x7f;
+        const auto window = xcb_window_t(winId());
+        bool newFrame = false;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
+            newFrame = changed->atom == extentsAtom_ && changed->window == window;
+        } else if (type == XCB_REPARENT_NOTIFY) {
+            newFrame = static_cast<const xcb_reparent_notify_event_t*>(message)->window == window;
+        }
+        if (newFrame && placed_) {
+            // Watched for a moment: the window manager may still be busy
+            // framing the window anew.
+            frameChecks_ = 0;
+            frameWatch_.start();
+        }
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 bool GameWindow::event(QEvent* e)
@@ -215,12 +272,61 @@ bool GameWindow::event(QEvent* e)
     return handled;
 }
 
+void GameWindow::fitMenuBar()
+{
+    // On a small screen at a large scale the four entries would not fit the
+    // window's width, and Qt would fold the last ones behind a "»": the
+    // bar's text is set smaller instead, so that every entry shows.
+    QMenuBar* bar = menuBar();
+    const QList<QAction*> entries = bar->actions();
+    if (entries.isEmpty())
+        return;
+    const auto fits = [&] {
+        // Each entry is its caption and the same room around it, as the
+        // first entry (which always shows) has.
+        const QFontMetrics fm(bar->font());
+        const int room = bar->actionGeometry(entries.first()).width() - fm.horizontalAdvance(entries.first()->text());
+        const int spacing = bar->style()->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+        const int margins = 2 * (bar->style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar)
+                                 + bar->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar));
+        // With some room to spare: Qt folds entries a little before the
+        // sum of their widths reaches the bar's.
+        int needed = margins + spacing * int(entries.size() - 1) + 2 * room;
+        for (const QAction* a : entries)
+            needed += fm.horizontalAdvance(a->text()) + room;
+        return needed <= bar->width();
+    };
+    QFont font = QApplication::font(bar);
+    bar->setFont(font);
+    // No smaller than about nine of the screen's own pixels a character.
+    const double smallest = 7.0 / devicePixelRatioF();
+    while (!fits() && font.pointSizeF() - 0.5 >= smallest) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        bar->setFont(font);
+    }
+}
+
+void GameWindow::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    fitMenuBar();
+}
+
 void GameWindow::closeEvent(QCloseEvent* e)
 {
     // Closing is never refused: the shutdown always completes.
     e->accept();
     if (onClose)
         onClose();
+}
+
+int screenPixelHeight()
+{
+    // A scaled desktop's screen is a whole number of the X server's pixels;
+    // Qt gives it in its own, rounded. Ties go to the even count, as screens
+    // have.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return int(std::nearbyint(screen->geometry().height() * screen->devicePixelRatio()));
 }
 
 } // namespace platform

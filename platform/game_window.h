@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -23,7 +24,8 @@ public:
     // A command placed directly on the menu bar: it acts at once.
     QAction* addBarCommand(const QString& caption);
 
-    // The outer size, frame, title bar and menu bar included. The window
+    // The outer size, frame, title bar and menu bar included, in the window
+    // system's pixels (finer than Qt's on a scaled desktop). The window
     // manager is asked for its frame before the window is shown; one that
     // does not say is answered by correcting the client once the frame is
     // known.
@@ -38,21 +40,34 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void fitFrame();
+    void fitMenuBar();
     void askFrame();
     void readAnnouncedFrame();
+    // The frame in the window system's pixels, from Qt's rounded margins
+    // where the window manager says nothing.
+    QMargins frameInPixels(const QMargins& known) const;
     // Where the frame's top left corner goes for the window to be centred.
     QPoint centredCorner() const;
+    // The same in the window system's pixels.
+    QPoint centredPixelCorner() const;
 
     Canvas* canvas_;
     QSize outer_;
     QMargins appliedFrame_;
+    bool placed_ = false;        // centred once the frame was known
+    std::optional<QPoint> corner_;   // where the frame's corner was last seen, in the X server's pixels
     uint32_t extentsAtom_ = 0;   // the property the window manager answers in, once asked
-    QMargins announcedFrame_;    // what it said before the window was shown
+    QMargins announcedFrame_;    // what it said before the window was shown, in its pixels
     QTimer frameWatch_;
     int frameChecks_ = 0;
 };
+
+// The primary screen's height in the window system's pixels.
+int screenPixelHeight();
 
 } // namespace platform

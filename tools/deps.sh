@@ -11,6 +11,10 @@ packages=(
   fonts-ipafont-gothic gstreamer1.0-plugins-good qt6-translations-l10n
   # a real X server, a window manager and the tools that drive them
   xvfb openbox xdotool x11-utils wmctrl imagemagick libx11-dev libxtst-dev
+  # the desktops' window managers and Wayland compositors for the play-throughs
+  xfwm4 mutter weston xwayland qt6-wayland dbus-bin
+  # the tune's loudness test (ITU-R BS.1770)
+  libebur128-dev
   # a sound server without a sound card, and tools to record and inspect it
   pulseaudio pulseaudio-utils sox python3
   # fuzzing and the sanitizers

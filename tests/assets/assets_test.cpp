@@ -15,11 +15,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <ebur128.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -221,6 +223,40 @@ TEST(Tune, LoopsWithoutAClickAtTheJoin)
     };
     EXPECT_LE(loudest(s.end() - long(edge), s.end()), 64);
     EXPECT_LE(loudest(s.begin(), s.begin() + long(edge / 20)), 512);
+}
+
+// How loud the tune sounds as the game plays it: its one channel on both of
+// the desktop's two, measured by ITU-R BS.1770 (EBU R 128) as libebur128
+// does it. Games are asked to sit near -18 LUFS integrated, with true peaks
+// below -1 dBTP.
+TEST(Tune, PlaysOnTwoChannelsAtMinus18LufsWithTruePeaksBelowMinus1Dbtp)
+{
+    const Tune t = readTune(staged("o.wav"));
+    ASSERT_EQ(t.info.channels, 1);
+    ASSERT_FALSE(t.samples.empty());
+    const std::unique_ptr<ebur128_state, void (*)(ebur128_state *)> meter(
+        ebur128_init(2, unsigned(t.info.samplerate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
+        [](ebur128_state *m) { ebur128_destroy(&m); });
+    ASSERT_NE(meter, nullptr);
+    std::vector<short> played;
+    played.reserve(2 * t.samples.size());
+    for (short s : t.samples) {
+        played.push_back(s);
+        played.push_back(s);
+    }
+    ASSERT_EQ(ebur128_add_frames_short(meter.get(), played.data(), t.samples.size()), EBUR128_SUCCESS);
+    double loudness = 0;
+    ASSERT_EQ(ebur128_loudness_global(meter.get(), &loudness), EBUR128_SUCCESS);
+    double peak = 0;
+    for (unsigned ch = 0; ch < 2; ++ch) {
+        double p = 0;
+        ASSERT_EQ(ebur128_true_peak(meter.get(), ch, &p), EBUR128_SUCCESS);
+        peak = std::max(peak, p);
+    }
+    const double peakDb = 20 * std::log10(peak);
+    std::printf("the tune as played: %.2f LUFS integrated, true peak %.2f dBTP\n", loudness, peakDb);
+    EXPECT_NEAR(loudness, -18.0, 1.0);
+    EXPECT_LT(peakDb, -1.0);
 }
 
 // ---------------------------------------------------------------------------

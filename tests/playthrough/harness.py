@@ -235,16 +235,41 @@ def text_lines(canvas, box):
 
 # --- the X server ---------------------------------------------------------
 
-class Display:
-    """A private Xvfb with openbox, on a display number Xvfb picks itself."""
+# The window managers a display can run, with the command that starts each
+# on an X server. xfwm4 and mutter need a session bus of their own.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
+    "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+}
+# Wayland compositors run headless, each with its own Xwayland.
+WAYLAND_SESSIONS = ("mutter-wayland", "weston")
 
-    def __init__(self, work):
-        self.work = work
+
+def wm_option(value):
+    if value not in WINDOW_MANAGERS and value not in WAYLAND_SESSIONS:
+        raise argparse.ArgumentTypeError(f"not a window manager here: {value}")
+    return value
+
+
+class Display:
+    """A private X server with a window manager: Xvfb on a display number
+    Xvfb picks itself with openbox, xfwm4 or mutter; or the Xwayland of a
+    headless Wayland compositor (`wayland` then names its socket)."""
+
+    def __init__(self, work, wm="openbox", runtime_dir=None):
+        self.work, self.wm = work, wm
+        self.wayland = None
+        self.procs = []
+        if wm in WAYLAND_SESSIONS:
+            self._start_wayland(runtime_dir)
+            return
         read_end, write_end = os.pipe()
         self.xvfb = spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                            f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
                           stdout=subprocess.DEVNULL, stderr=os.path.join(work, "xvfb.log"),
                           pass_fds=(write_end,))
+        self.procs.append(self.xvfb)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 20
@@ -257,14 +282,89 @@ class Display:
         os.close(read_end)
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name)
-        for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"):
+        for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE"):
             self.env.pop(key, None)
-        self.openbox = spawn(["openbox", "--sm-disable"], env=self.env,
-                             stdout=subprocess.DEVNULL, stderr=os.path.join(work, "openbox.log"))
+        wm_env = dict(self.env)
+        if runtime_dir:
+            wm_env["XDG_RUNTIME_DIR"] = runtime_dir
+        program = next(a for a in WINDOW_MANAGERS[wm] if a not in ("dbus-run-session", "--"))
+        check(shutil.which(program), f"{program} is not installed")
+        self.openbox = spawn(WINDOW_MANAGERS[wm], env=wm_env,
+                             stdout=subprocess.DEVNULL, stderr=os.path.join(work, f"{wm}.log"))
+        self.procs.append(self.openbox)
         wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
                                                    check=False),
-                   20, "openbox to manage the screen")
-        log(f"display {self.name} with openbox")
+                   20, f"{wm} to manage the screen")
+        log(f"display {self.name} with {wm}")
+
+    def _start_wayland(self, runtime_dir):
+        """A headless compositor of 1024 x 768 and the Xwayland it starts."""
+        check(runtime_dir, "a Wayland session needs a runtime folder")
+        self.wayland = "hw-wayland-0"
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime_dir)
+        for key in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"):
+            env.pop(key, None)
+        if self.wm == "mutter-wayland":
+            check(shutil.which("mutter"), "mutter is not installed")
+            args = ["dbus-run-session", "--", "mutter", "--headless", "--wayland",
+                    f"--wayland-display={self.wayland}",
+                    "--virtual-monitor", f"{SCREEN_W}x{SCREEN_H}"]
+        else:
+            check(shutil.which("weston"), "weston is not installed")
+            args = ["weston", "--backend=headless-backend.so", f"--width={SCREEN_W}",
+                    f"--height={SCREEN_H}", f"--socket={self.wayland}", "--xwayland", "--idle-time=0"]
+        compositor = spawn(args, env=env, stdout=subprocess.DEVNULL,
+                           stderr=os.path.join(self.work, f"{self.wm}.log"))
+        self.procs.append(compositor)
+        socket = os.path.join(runtime_dir, self.wayland)
+
+        def socket_ready():
+            check(compositor.poll() is None, f"{self.wm} ended at start")
+            return os.path.exists(socket)
+        wait_until(socket_ready, 20, f"{self.wm}'s Wayland socket")
+        self.wayland_env = dict(env, WAYLAND_DISPLAY=self.wayland, XDG_SESSION_TYPE="wayland")
+        self.name = self._xwayland_display(compositor, runtime_dir)
+        self.env = dict(self.wayland_env, DISPLAY=self.name)
+        auth = [n for n in os.listdir(runtime_dir) if n.startswith(".mutter-Xwaylandauth")]
+        if auth:
+            self.env["XAUTHORITY"] = os.path.join(runtime_dir, auth[0])
+        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                   check=False),
+                   20, f"{self.wm}'s X window manager")
+        log(f"Wayland {self.wayland} with {self.wm}, its Xwayland on {self.name}")
+
+    def _xwayland_display(self, compositor, runtime_dir):
+        """The display number on the command line of the compositor's
+        Xwayland; weston starts its Xwayland at the first X client, and says
+        in its log where it listens."""
+        def probe():
+            check(compositor.poll() is None, f"{self.wm} ended at start")
+            if self.wm == "weston":
+                with open(os.path.join(self.work, "weston.log"), errors="replace") as f:
+                    m = re.search(r"xserver listening on display (:\d+)", f.read())
+                return m and m.group(1)
+            out = subprocess.run(["ps", "-eo", "pid,ppid,args"], capture_output=True, text=True).stdout
+            for line in out.splitlines():
+                parts = line.split()
+                if len(parts) >= 4 and os.path.basename(parts[2]) == "Xwayland":
+                    m = re.match(r":\d+$", parts[3])
+                    if m and self._descends_from(int(parts[0]), compositor.pid, out):
+                        return parts[3]
+            return None
+        return wait_until(probe, 30, f"the Xwayland of {self.wm}", interval=0.1)
+
+    @staticmethod
+    def _descends_from(pid, ancestor, ps_out):
+        parents = {}
+        for line in ps_out.splitlines()[1:]:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].isdigit():
+                parents[int(parts[0])] = int(parts[1])
+        while pid in parents and pid > 1:
+            if pid == ancestor:
+                return True
+            pid = parents[pid]
+        return pid == ancestor
 
     def run(self, *args, check=True, timeout=20):
         proc = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout)
@@ -292,6 +392,24 @@ class Display:
         return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
                 value("Width"), value("Height"))
 
+    def extents(self, wid):
+        """_NET_FRAME_EXTENTS (left, right, top, bottom) of a window, or None
+        while the window manager has set none."""
+        out = self.run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False)
+        m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", out)
+        return tuple(int(g) for g in m.groups()) if m else None
+
+    def outer(self, wid):
+        """(x, y, width, height) of a window as the player sees it: the client
+        plus the frame the window manager says it drew around it. (Some draw
+        their frame inside a larger, partly invisible window.)"""
+        extents = self.extents(wid)
+        if extents is None:
+            return None
+        left, right, top, bottom = extents
+        x, y, w, hgt = self.geometry(wid)
+        return x - left, y - top, w + left + right, hgt + top + bottom
+
     def parent(self, wid):
         out = self.run("xwininfo", "-tree", "-id", str(wid))
         return int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
@@ -317,8 +435,8 @@ class Display:
         self.run("xdotool", "key", "--clearmodifiers", keysym)
 
     def close(self):
-        end_process(self.openbox)
-        end_process(self.xvfb)
+        for proc in reversed(self.procs):
+            end_process(proc)
 
 
 # --- the game -------------------------------------------------------------
@@ -333,7 +451,11 @@ class Game:
         # (or autospawn) somebody else's.
         env["PULSE_SERVER"] = "unix:/nonexistent"
         env["XDG_RUNTIME_DIR"] = run.runtime_dir
-        env.update(extra_env or {})
+        for key, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(key, None)   # this run goes without it
+            else:
+                env[key] = value
         self.log_path = os.path.join(run.work, f"game-{os.path.basename(folder)}.log")
         self.proc = spawn([os.path.join(folder, EXE)], env=env, cwd=run.work,
                           stdout=self.log_path, stderr=subprocess.STDOUT)
@@ -358,6 +480,12 @@ class Game:
 
     def frame(self):
         return self.display.geometry(self.display.parent(self.wid))
+
+    def extents(self):
+        return self.display.extents(self.wid)
+
+    def outer(self):
+        return self.display.outer(self.wid)
 
     def other_windows(self):
         return [w for w in self.display.windows() if w != self.wid]
@@ -396,6 +524,12 @@ class Game:
     def menu_captions(self):
         """Centres of the menu bar's captions, left to right, from a
         screenshot: runs of columns with dark caption pixels."""
+        _, my, _, mh = self.menu_bar()
+        return [((first + last) // 2, my + mh // 2) for first, last in self.caption_runs()]
+
+    def caption_runs(self):
+        """(first, last) screen columns of each run of dark caption pixels
+        on the menu bar, left to right."""
         mx, my, mw, mh = self.menu_bar()
         shot = self.display.screenshot().crop(mx, my, mw, mh)
         dark_cols = [x for x in range(mw)
@@ -406,7 +540,7 @@ class Game:
                 groups[-1].append(x)
             else:
                 groups.append([x])
-        return [(mx + (g[0] + g[-1]) // 2, my + mh // 2) for g in groups]
+        return [(mx + g[0], mx + g[-1]) for g in groups]
 
     def open_menu(self, caption_index, timeout=10):
         """Clicks a caption of the menu bar and returns the rectangle of the
@@ -483,8 +617,8 @@ class Game:
 # --- a scenario's run -----------------------------------------------------
 
 class Run:
-    def __init__(self, stage, work):
-        self.stage, self.work = stage, work
+    def __init__(self, stage, work, wm="openbox"):
+        self.stage, self.work, self.wm = stage, work, wm
         self.runtime_dir = os.path.join(work, "runtime")
         os.makedirs(self.runtime_dir, mode=0o700)
         self.shots = os.path.join(work, "shots")
@@ -498,7 +632,7 @@ class Run:
     @property
     def display(self):
         if self._display is None:
-            self._display = Display(self.work)
+            self._display = Display(self.work, self.wm, self.runtime_dir)
         return self._display
 
     def copy_stage(self, label="game"):
@@ -713,7 +847,14 @@ def main(scenario, description):
     parser.add_argument("--stage", required=True, help="the staged program folder")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and screenshots")
     parser.add_argument("--case", help="run only this case")
+    parser.add_argument("--screen", metavar="WxH", help="the screen's size (default 1024x768)")
+    parser.add_argument("--wm", type=wm_option, default="openbox",
+                        help="openbox (the default), xfwm4, mutter (on X11), or a headless "
+                             "Wayland session with its Xwayland: mutter-wayland, weston")
     args = parser.parse_args()
+    if args.screen:
+        global SCREEN_W, SCREEN_H
+        SCREEN_W, SCREEN_H = (int(v) for v in args.screen.split("x"))
 
     # ctest's timeout or a Ctrl-C: end the game and the servers first.
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -723,7 +864,7 @@ def main(scenario, description):
     run = None
     status = 1
     try:
-        run = Run(os.path.abspath(args.stage), work)
+        run = Run(os.path.abspath(args.stage), work, args.wm)
         scenario(run, args)
         status = 0
         log("PASS")

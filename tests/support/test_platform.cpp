@@ -82,7 +82,7 @@ void Game::start()
 {
     fom_ = std::make_unique<FOM>(Services{
         .timers = clock,
-        .dialogs = dialogs,
+        .dialogs = boxes ? *boxes : dialogs,
         .sound = sound,
         .random = random,
         .programDir = dir_.path(),

@@ -123,6 +123,8 @@ public:
 
     platform::VirtualClock clock;
     ScriptedDialogs dialogs;
+    // When set before start(), the boxes the window opens instead of the scripted ones.
+    platform::Dialogs* boxes = nullptr;
     RecordingSound sound{clock};
     ScriptedRandom random;
     int screenHeight = 768;
