@@ -3,6 +3,7 @@
 #include "app/fom.h"
 #include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
+#include "platform/score_folder.h"
 #include "platform/sound/wave_player.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
         .sound = sound,
         .random = random,
         .programDir = QCoreApplication::applicationDirPath(),
+        .scoreDir = platform::scoreFolder(QCoreApplication::applicationDirPath()),
         .screenHeight = [] { return QGuiApplication::primaryScreen()->geometry().height(); },
         .endProgram = [](int status) { QCoreApplication::exit(status); },
     });

@@ -11,7 +11,10 @@ const QString kScoreFile = QStringLiteral("scr.dat");
 
 void FOM::RANKING_LOAD()
 {
-    scoreFile_.open(st.appDir + kScoreFile, score_record::kSize);
+    QString folder = sv_.scoreDir.isEmpty() ? st.appDir : sv_.scoreDir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    scoreFile_.open(folder + kScoreFile, score_record::kSize);
     for (int n = 1; n <= 5; ++n)
         st.ranking[n - 1] = score_record::decode(scoreFile_.read(n));
 }

@@ -103,6 +103,8 @@ public:
     RecordingSound sound{clock};
     ScriptedRandom random;
     int screenHeight = 768;
+    // Where scr.dat is kept; empty: the program's folder, as a portable copy.
+    QString scoreDir;
     std::vector<int> endedWith;
 
 private:
