@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
+    // Ties the window to the desktop entry (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.hoshiwatari.Hoshiwatari"));
     // Japanese glyph forms in the menus and boxes too, not a fallback face's.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
