@@ -25,7 +25,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     [ -e "$f" ] && printf '%s\0' "$f"
   done | tar --null -T - -cf - | tar -xf - -C "$src"
 else
-  tar --exclude=./build -cf - . | tar -xf - -C "$src"
+  tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$src"
 fi
 
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
