@@ -62,6 +62,24 @@ def check_lintian(deb, source):
     h.check(not unexplained, f"lintian warnings the README does not explain: {unexplained}")
 
 
+def check_control(deb, source):
+    """The package's own fields: the project's version, the machine's
+    architecture, the games section, and what it needs at run time that no
+    library link shows, beside what the links show."""
+    with open(os.path.join(source, "CMakeLists.txt"), encoding="utf-8") as f:
+        version = re.search(r"project\(hoshiwatari VERSION ([0-9.]+)", f.read()).group(1)
+    field = lambda name: run_tool("dpkg-deb", "-f", deb, name).stdout.strip()
+    arch = run_tool("dpkg", "--print-architecture").stdout.strip()
+    for name, want in (("Package", PACKAGE), ("Version", version), ("Architecture", arch),
+                       ("Section", "games")):
+        h.check(field(name) == want, f"the package's {name} is {field(name)!r}, not {want!r}")
+    h.check(re.search(r"\bTeam\b", field("Maintainer")), f"the maintainer {field('Maintainer')!r} is no team")
+    depends = {d.strip().split()[0] for d in field("Depends").split(",")}
+    needed = {"fonts-ipafont-gothic", "qt6-translations-l10n", "gstreamer1.0-plugins-good",
+              "libqt6multimedia6", "libsndfile1", "libqt6widgets6"}
+    h.check(needed <= depends, f"the package does not depend on {sorted(needed - depends)}")
+
+
 def check_metadata():
     run_tool("desktop-file-validate", DESKTOP)
     out = run_tool("appstreamcli", "validate", "--no-net", METAINFO)
@@ -164,6 +182,7 @@ def scenario(source, deb, work):
         deb = build_package(source)
     h.log(f"package {deb}, {os.path.getsize(deb)} bytes")
     check_lintian(deb, source)
+    check_control(deb, source)
 
     installed = []
     try:
