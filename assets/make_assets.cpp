@@ -15,11 +15,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QFontDatabase>
 #include <QRawFont>
 #include <QSvgGenerator>
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -55,15 +57,21 @@ bool writeImage(const QImage &img, const QString &path, const char *format)
 bool titleFontInstalled()
 {
     const QFont font = pages::titleFont();
-    const QRawFont raw = QRawFont::fromFont(font);
-    bool ok = raw.isValid() && font.families().contains(raw.familyName());
+    const QStringList wanted = font.families();
+    const QStringList installed = QFontDatabase::families();
+    bool ok = std::any_of(wanted.begin(), wanted.end(),
+                          [&](const QString &family) { return installed.contains(family); });
+    const QRawFont raw = ok ? QRawFont::fromFont(font) : QRawFont();
+    // An invalid raw font has no family to ask for (Qt crashes on it).
+    const QString given = raw.isValid() ? raw.familyName() : QStringLiteral("no font");
+    ok = ok && raw.isValid() && wanted.contains(given);
     for (const QChar c : pages::titleText())
         ok = ok && raw.supportsCharacter(c);
     if (!ok)
         std::fprintf(stderr,
                      "make_assets: the title is lettered in the Japanese font %s; fontconfig gives "
                      "\"%s\", which lacks its letters. Install the Debian package fonts-ipafont-gothic.\n",
-                     qPrintable(font.families().join(QStringLiteral(" or "))), qPrintable(raw.familyName()));
+                     qPrintable(wanted.join(QStringLiteral(" or "))), qPrintable(given));
     return ok;
 }
 
