@@ -27,7 +27,8 @@ test=(
   # fuzzing and the sanitizers
   clang libclang-rt-14-dev
   # the package's checks: lintian, the desktop's validators, the licence lint
-  "${package[@]}" lintian desktop-file-utils appstream reuse
+  # (with git, which tells reuse what belongs to the project)
+  "${package[@]}" lintian desktop-file-utils appstream reuse git
 )
 
 case "${1:-play}" in
