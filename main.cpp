@@ -4,6 +4,7 @@
 #include "app/fom.h"
 #include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
+#include "platform/score_folder.h"
 #include "platform/sound/wave_player.h"
 #include "platform/window_system.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
+    // Ties the window to the desktop entry (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.hoshiwatari.Hoshiwatari"));
     // Japanese glyph forms in the menus and boxes too, not a fallback face's.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
@@ -48,6 +51,7 @@ int main(int argc, char** argv)
         .sound = sound,
         .random = random,
         .programDir = QCoreApplication::applicationDirPath(),
+        .scoreDir = platform::scoreFolder(QCoreApplication::applicationDirPath()),
         .screenHeight = [] { return platform::screenPixelHeight(); },
         .endProgram = [](int status) { QCoreApplication::exit(status); },
     });

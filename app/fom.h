@@ -31,6 +31,7 @@ struct Services {
     platform::SoundControl& sound;
     platform::RandomSource& random;
     QString programDir;                    // the folder that holds the program
+    QString scoreDir;                      // the folder that keeps scr.dat; empty: programDir
     std::function<int()> screenHeight;     // in the window system's pixels
     std::function<void(int)> endProgram;   // leaves the event loop with an exit status
     platform::RecordAccessLog scoreFileLog = {};   // told of every access to the score file

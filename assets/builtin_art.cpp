@@ -403,4 +403,9 @@ QIcon windowIcon()
     return icon;
 }
 
+void paintIconOn(QPainter &p, int size)
+{
+    paintIcon(p, size);
+}
+
 } // namespace art

@@ -4,6 +4,7 @@
 // pixels every run.
 
 #include <QIcon>
+#include <QPainter>
 #include <QImage>
 #include <QPainterPath>
 
@@ -22,6 +23,8 @@ QPainterPath roundStroke(std::initializer_list<QPointF> points, double width);
 // The window's icon: 32 x 32 with a 256-colour palette (Format_Indexed8),
 // plus larger sizes for the desktop.
 QImage iconImage(int size);
+// The same icon painted on any device (an SVG generator, for one), size x size.
+void paintIconOn(QPainter &p, int size);
 QIcon windowIcon();
 
 } // namespace art

@@ -1,4 +1,4 @@
 #!/bin/sh
 # Starts the game from its own folder, where its pictures and tune lie.
 here=$(dirname "$(readlink -f "$0")")
-exec "$here/../lib/hoshiwatari/hoshiwatari" "$@"
+exec "$here/@HW_LAUNCHER_TO_PROGRAM@/hoshiwatari" "$@"

@@ -4,7 +4,8 @@
 //
 // PICTURE_DIR receives stt.bmp, open0.bmp, open1.bmp, end0.bmp, end1.bmp and
 // o.wav; ICON_DIR, if given, receives <size>/hoshiwatari.png for each icon
-// size. The output is the same, byte for byte, on every run.
+// size the desktops ask for and scalable/hoshiwatari.svg. The output is the
+// same, byte for byte, on every run.
 
 #include "assets/builtin_art.h"
 #include "assets/story_pages.h"
@@ -13,9 +14,14 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QFontDatabase>
+#include <QRawFont>
+#include <QSvgGenerator>
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -47,6 +53,46 @@ bool writeImage(const QImage &img, const QString &path, const char *format)
     return false;
 }
 
+// Without its Japanese font the title would be lettered in empty boxes.
+bool titleFontInstalled()
+{
+    const QFont font = pages::titleFont();
+    const QStringList wanted = font.families();
+    const QStringList installed = QFontDatabase::families();
+    bool ok = std::any_of(wanted.begin(), wanted.end(),
+                          [&](const QString &family) { return installed.contains(family); });
+    const QRawFont raw = ok ? QRawFont::fromFont(font) : QRawFont();
+    // An invalid raw font has no family to ask for (Qt crashes on it).
+    const QString given = raw.isValid() ? raw.familyName() : QStringLiteral("no font");
+    ok = ok && raw.isValid() && wanted.contains(given);
+    for (const QChar c : pages::titleText())
+        ok = ok && raw.supportsCharacter(c);
+    if (!ok)
+        std::fprintf(stderr,
+                     "make_assets: the title is lettered in the Japanese font %s; fontconfig gives "
+                     "\"%s\", which lacks its letters. Install the Debian package fonts-ipafont-gothic.\n",
+                     qPrintable(wanted.join(QStringLiteral(" or "))), qPrintable(given));
+    return ok;
+}
+
+bool writeScalableIcon(const QString &path)
+{
+    constexpr int kSize = 256;
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(kSize, kSize));
+    svg.setViewBox(QRect(0, 0, kSize, kSize));
+    svg.setTitle(QStringLiteral("ホシワタリ"));
+    svg.setDescription(QStringLiteral("A golden star on a night sky, and the boy flying up to it"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "make_assets: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    art::paintIconOn(p, kSize);
+    return p.end();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,6 +113,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    if (!titleFontInstalled())
+        return 1;
     bool ok = true;
     for (const pages::Page &page : pages::drawAll())
         ok = writeImage(page.picture, out.filePath(page.fileName), "BMP") && ok;
@@ -74,11 +122,13 @@ int main(int argc, char **argv)
 
     if (args.size() == 3) {
         const QDir icons(args[2]);
-        for (int size : {32, 48, 64, 128, 256}) {
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
             const QString dir = icons.filePath(QString::number(size));
             ok = QDir().mkpath(dir) && ok;
             ok = writeImage(art::iconImage(size), QDir(dir).filePath("hoshiwatari.png"), "PNG") && ok;
         }
+        ok = QDir().mkpath(icons.filePath("scalable")) && ok;
+        ok = writeScalableIcon(icons.filePath("scalable/hoshiwatari.svg")) && ok;
         // The wing frames go into the program as they are drawn here.
         for (int frame : {0, 1})
             ok = writeImage(art::wingPicture(frame), icons.filePath(QStringLiteral("wing%1.png").arg(frame)), "PNG")

@@ -490,16 +490,9 @@ QImage titlePage()
     brightStar(p, star, 15, hex(0xffe7a0));
 
     // The title, pale gold with a soft glow behind it.
-    QFont font;
-    font.setFamilies({"IPAPGothic", "IPAGothic"});
-    font.setPixelSize(168);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 10);
-    const QString title = QString::fromUtf8("ホシワタリ");
-    const QFontMetricsF fm(font);
-    const double tw = fm.horizontalAdvance(title);
-    const QPointF base((W - tw) / 2, H * 0.40);
-    QPainterPath text;
-    text.addText(base, font, title);
+    const QFontMetricsF fm(titleFont());
+    const QPointF base = titleBaseline();
+    const QPainterPath text = titleLettering();
 
     QImage halo(img.size(), QImage::Format_ARGB32_Premultiplied);
     halo.fill(Qt::transparent);
@@ -890,5 +883,33 @@ std::vector<Page> drawAll()
     saveTo(out, "end1.bmp", end1());
     return out;
 }
+
+QFont titleFont()
+{
+    QFont font;
+    font.setFamilies({"IPAPGothic", "IPAGothic"});
+    font.setPixelSize(168);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 10);
+    return font;
+}
+
+QString titleText()
+{
+    return QString::fromUtf8("ホシワタリ");
+}
+
+QPointF titleBaseline()
+{
+    const double tw = QFontMetricsF(titleFont()).horizontalAdvance(titleText());
+    return QPointF((W - tw) / 2, H * 0.40);
+}
+
+QPainterPath titleLettering()
+{
+    QPainterPath text;
+    text.addText(titleBaseline(), titleFont(), titleText());
+    return text;
+}
+
 
 } // namespace pages

@@ -3,7 +3,9 @@
 // before and after the flight. Each page keeps its upper part pale and plain
 // because the game writes the page's words over it.
 
+#include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 
 #include <vector>
@@ -25,5 +27,13 @@ struct Page {
 
 // The title "stt.bmp", then "open0.bmp", "open1.bmp", "end0.bmp", "end1.bmp".
 std::vector<Page> drawAll();
+
+// The title's lettering: the name in a Japanese font, drawn large across
+// the title picture. The lettering is the outline of the glyphs, in the
+// picture's coordinates.
+QFont titleFont();
+QString titleText();
+QPointF titleBaseline();
+QPainterPath titleLettering();
 
 } // namespace pages

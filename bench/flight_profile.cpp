@@ -110,6 +110,7 @@ int main(int argc, char** argv)
         .sound = sound,
         .random = random,
         .programDir = stage,
+        .scoreDir = {},
         .screenHeight = [] { return platform::screenPixelHeight(); },
         .endProgram = [&status](int s) { status = s; QCoreApplication::exit(s); },
     });

@@ -53,7 +53,10 @@ Table mergedInto(Table onDisk, const Table& ours)
 
 void FOM::RANKING_LOAD()
 {
-    scoreFile_.open(st.appDir + kScoreFile, score_record::kSize);
+    QString folder = sv_.scoreDir.isEmpty() ? st.appDir : sv_.scoreDir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    scoreFile_.open(folder + kScoreFile, score_record::kSize);
     const platform::RecordFile::Lock lock(scoreFile_, platform::RecordFile::Lock::Shared);
     tableAsRead_.clear();
     for (int n = 1; n <= 5; ++n) {

@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing need, if
-# any is missing. Root runs apt-get itself; anyone else goes through sudo.
+# Installs the Debian packages that a task needs, if any is missing:
+#   tools/deps.sh play      building and playing the game (the default)
+#   tools/deps.sh test      that, and everything the tests, fuzzers and benchmarks use
+#   tools/deps.sh package   that, and the Debian packaging tools
+# Root runs apt-get itself; anyone else goes through sudo.
 set -euo pipefail
 
-packages=(
+play=(
   # build
-  cmake g++ ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libxcb1-dev
-  libsndfile1-dev libpulse-dev zlib1g-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # the label's Japanese font; Qt Multimedia's media plugins; Qt's own texts in Japanese
-  fonts-ipafont-gothic gstreamer1.0-plugins-good qt6-translations-l10n
+  cmake g++ ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
+  libxcb1-dev libsndfile1-dev libpulse-dev
+  # the label's Japanese font; Qt's own texts in Japanese
+  fonts-ipafont-gothic qt6-translations-l10n
+)
+package=(
+  # the Debian package
+  debhelper dpkg-dev
+)
+test=(
+  # test and benchmark libraries
+  zlib1g-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   # a real X server, a window manager and the tools that drive them
   xvfb openbox xdotool x11-utils wmctrl imagemagick libx11-dev libxtst-dev
   # the desktops' window managers and Wayland compositors for the play-throughs
@@ -19,7 +30,17 @@ packages=(
   pulseaudio pulseaudio-utils sox python3
   # fuzzing and the sanitizers
   clang libclang-rt-14-dev
+  # the package's checks: lintian, the desktop's validators, the licence lint
+  # (with git, which tells reuse what belongs to the project)
+  "${package[@]}" lintian desktop-file-utils appstream reuse git
 )
+
+case "${1:-play}" in
+  play) packages=("${play[@]}") ;;
+  package) packages=("${play[@]}" "${package[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  *) echo "usage: tools/deps.sh [play|test|package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 # starts it from its staged folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh play
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHW_BUILD_TESTS=OFF
 cmake --build build/release
 exec build/release/stage/hoshiwatari

@@ -5,7 +5,7 @@
 # a bounded time, and a short smoke run of each benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh test
 jobs=$(nproc)
 
 echo "== build and test"

@@ -4,6 +4,7 @@
 
 #include "assets/builtin_art.h"
 #include "assets/shipped_art.h"
+#include "assets/story_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QRawFont>
+#include <QSet>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <ebur128.h>
@@ -146,6 +151,67 @@ TEST(TitlePicture, IsANightWithTheNameInLight)
     };
     EXPECT_GE(brightShare(0.25, 0.42), 0.05);
     EXPECT_LE(brightShare(0.75, 1.0), 0.01);
+}
+
+// The lettering is the name in real Japanese glyphs: a font without them
+// would give each letter the same empty box (glyph 0).
+TEST(TitleLettering, IsJapaneseGlyphsNotEmptyBoxes)
+{
+    const QFont font = pages::titleFont();
+    const QRawFont raw = QRawFont::fromFont(font);
+    ASSERT_TRUE(raw.isValid());
+    EXPECT_TRUE(font.families().contains(raw.familyName())) << raw.familyName().toStdString();
+    const QString text = pages::titleText();
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    ASSERT_EQ(glyphs.size(), text.size());
+    const QPainterPath box = raw.pathForGlyph(0);
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        EXPECT_NE(glyphs[i], 0u) << "no glyph for letter " << i;
+        EXPECT_FALSE(raw.pathForGlyph(glyphs[i]) == box) << "letter " << i << " is the empty box";
+    }
+    // Five different letters, and the two シ-like strokes of ホ and シ differ.
+    EXPECT_EQ(QSet<quint32>(glyphs.begin(), glyphs.end()).size(), 5);
+}
+
+// The staged title picture has ink inside the letters' outlines and the
+// night sky well away from them: the letters drawn are these glyphs.
+TEST(TitlePicture, HasInkWhereTheLettersAre)
+{
+    const QImage img(staged("stt.bmp"));
+    ASSERT_FALSE(img.isNull());
+    const QPainterPath letters = pages::titleLettering();
+    const QRect area = letters.boundingRect().toAlignedRect().intersected(img.rect());
+    ASSERT_FALSE(area.isEmpty());
+    auto insideBy = [&](QPointF p, double d) {
+        for (QPointF o : {QPointF(0, 0), QPointF(d, 0), QPointF(-d, 0), QPointF(0, d), QPointF(0, -d)})
+            if (!letters.contains(p + o))
+                return false;
+        return true;
+    };
+    auto farFrom = [&](QPointF p, double d) {
+        for (double dx = -d; dx <= d; dx += d / 4)
+            for (double dy = -d; dy <= d; dy += d / 4)
+                if (letters.contains(p + QPointF(dx, dy)))
+                    return false;
+        return true;
+    };
+    long in = 0, inBright = 0, out = 0, outBright = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 3)
+        for (int x = area.left(); x <= area.right(); x += 3) {
+            const QPointF p(x + 0.5, y + 0.5);
+            const bool bright = luminance(img.pixel(x, y)) > 180;
+            if (insideBy(p, 4)) {
+                ++in;
+                inBright += bright;
+            } else if (farFrom(p, 24)) {
+                ++out;
+                outBright += bright;
+            }
+        }
+    ASSERT_GT(in, 500) << "the letters cover a good part of their box";
+    ASSERT_GT(out, 100);
+    EXPECT_GE(double(inBright) / in, 0.97) << inBright << " of " << in;
+    EXPECT_LE(double(outBright) / out, 0.05) << outBright << " of " << out;
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +463,8 @@ TEST_P(Icon, IsAGoldenStarOnNightBlue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Icon,
-                         ::testing::Values(IconCase{32, QImage::Format_Indexed8}, IconCase{48, QImage::Format_ARGB32},
+                         ::testing::Values(IconCase{16, QImage::Format_ARGB32}, IconCase{22, QImage::Format_ARGB32},
+                                           IconCase{24, QImage::Format_ARGB32}, IconCase{32, QImage::Format_Indexed8}, IconCase{48, QImage::Format_ARGB32},
                                            IconCase{64, QImage::Format_ARGB32}, IconCase{128, QImage::Format_ARGB32},
                                            IconCase{256, QImage::Format_ARGB32}),
                          [](const ::testing::TestParamInfo<IconCase> &info) {
@@ -461,6 +528,48 @@ TEST(Generator, WritesTheSameBytesEveryRun)
     // The written icon is the one built into the program.
     const QImage written(a.filePath("icons/64/hoshiwatari.png"));
     EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), art::iconImage(64));
+}
+
+
+// The desktop's icons, as the build writes them for the install: every size
+// the desktops ask for, and the scalable one drawing the same picture.
+class DesktopIcon : public ::testing::TestWithParam<int> {};
+
+TEST_P(DesktopIcon, IsThePictureAtItsSize)
+{
+    const int size = GetParam();
+    const QImage img(QDir(QStringLiteral(HW_ICON_DIR)).filePath(QStringLiteral("%1/hoshiwatari.png").arg(size)));
+    ASSERT_EQ(img.size(), QSize(size, size));
+    EXPECT_EQ(img.convertToFormat(QImage::Format_ARGB32), art::iconImage(size).convertToFormat(QImage::Format_ARGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DesktopIcon, ::testing::Values(16, 22, 24, 32, 48, 64, 128, 256),
+                         [](const ::testing::TestParamInfo<int> &info) { return "px" + std::to_string(info.param); });
+
+TEST(ScalableIcon, DrawsThePngIconsPicture)
+{
+    QSvgRenderer svg(QDir(QStringLiteral(HW_ICON_DIR)).filePath(QStringLiteral("scalable/hoshiwatari.svg")));
+    ASSERT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBox(), QRect(0, 0, 256, 256));
+    QImage drawn(256, 256, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        svg.render(&p);
+    }
+    const QImage png = art::iconImage(256);
+    long differ = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const QRgb a = drawn.pixel(x, y), b = png.pixel(x, y);
+            differ += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+                          + std::abs(qAlpha(a) - qAlpha(b))
+                      > 48;
+        }
+    EXPECT_LE(differ, 256 * 256 / 50) << "pixels that differ from the PNG icon";
+    const QRgb star = drawn.pixel(int(256 * 0.66), int(256 * 0.36));
+    EXPECT_GT(qRed(star), 200);
+    EXPECT_GT(qRed(star), qBlue(star));
 }
 
 } // namespace

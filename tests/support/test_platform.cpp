@@ -86,6 +86,7 @@ void Game::start()
         .sound = sound,
         .random = random,
         .programDir = dir_.path(),
+        .scoreDir = scoreDir,
         .screenHeight = [this] { return screenHeight; },
         .endProgram = [this](int status) { endedWith.push_back(status); },
         .scoreFileLog =

@@ -128,6 +128,8 @@ public:
     RecordingSound sound{clock};
     ScriptedRandom random;
     int screenHeight = 768;
+    // Where scr.dat is kept; empty: the program's folder, as a portable copy.
+    QString scoreDir;
     std::vector<int> endedWith;
     // What the sound control and the score file were asked to do, in one
     // sequence: "sound open", "sound close", "file open", "file read 1",
