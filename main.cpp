@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // ホシワタリ: builds the real platform and the window, and runs the game.
 
 #include "app/exit_save.h"

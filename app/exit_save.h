@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Qt ends the program with exit(1) when the X connection breaks (the X
 // server killed, an ssh -X link dropped), which skips the window's shutdown.

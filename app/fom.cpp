@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The window: its layout, the start-up, the shutdown and the dispatch of
 // events with the one place where an error ends the game.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // FOM, the game's one window. Every rule of the game lives in its handlers
 // and methods, which are spread over the folders of their subsystems:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures that are part of the program itself rather than files beside it:
 // the hero's two wing frames and the window's icon. Drawn by code, the same

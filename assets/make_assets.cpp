@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Draws the story pictures, writes the tune and the desktop icons.
 //
 //   make_assets PICTURE_DIR [ICON_DIR]

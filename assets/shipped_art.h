@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The wing frames and the window's icon as they are built into the program:
 // drawn by assets/builtin_art.cpp when the game is built, not at every start.

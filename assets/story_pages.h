@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The five story pictures of the picture book: the title and the two pages
 // before and after the flight. Each page keeps its upper part pale and plain

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's night-flight tune: a slow C major pentatonic melody over a soft
 // chord pad, harp-like broken chords and a few high twinkles. The game plays

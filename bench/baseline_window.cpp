@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The yardstick for the game's window: a bare Qt main window of the same
 // outer size and place, with the same four menu bar captions over a black
 // client and nothing else.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Where a flight's processor time goes, inside the real game: the window,
 // the rules and Qt's precise timers exactly as the program builds them.
 // Starts the flight, lets the stars twinkle with a beat every 300 ms, and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // One frame's paint: the canvas painting a flight frame and an ending frame
 // into an image, at the window's size on an ordinary screen (540 device
 // pixels) and on a doubled one (1080). Run offscreen.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The benchmarks' main: Google Benchmark inside a Qt application, for the
 // painting and the pictures.
 

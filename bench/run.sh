@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 # The game's benchmarks, measured from outside the program in a private X
 # server (Xvfb 1024 x 768 with openbox) and an isolated sound server, against
 # a bare Qt window of the same size. Prints one table with the targets.

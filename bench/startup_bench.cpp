@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Where the game's start-up goes before its first paint: each step that the
 // bare baseline window does not take, timed alone. The staged program
 // folder comes from HW_STAGE_DIR. Run offscreen.

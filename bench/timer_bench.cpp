@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Gravity tick lateness: the game's real timer driver replaying a flight
 // that is left alone. The gravity timer starts at 500 ms and, inside each
 // tick, is lowered by 10 ms while it is 100 or more, as the gravity tick

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """Wakeups of a running program: the context switches of each of its
 threads, counted from /proc over a span of time.
 

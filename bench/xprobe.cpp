@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // xprobe: watches the game (or the baseline window) from outside, at the X
 // level, the way a player's screen sees it.
 //

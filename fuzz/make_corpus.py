@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """Writes the fuzzers' seed files: a few score records, a few tiny
 pictures and a few tiny tunes, all made here byte by byte. Run from anywhere; the files land in
 fuzz/corpus/<target>/ beside this script."""

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The picture loader on any file: it returns a picture of a sane size or
 // throws GameError, and never crashes, hangs or asks for gigabytes (the
 // fuzzer's memory limit catches that).

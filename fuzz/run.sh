@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of the game for a bounded time, each from a fresh
 # copy of its committed seeds. Fails on any crash, leak, timeout, memory
 # blow-up or sanitizer report; the inputs that caused one are kept in

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The score record from any bytes a file may hold, and from any name the
 // prompt may give: a record is always 12 bytes, a name always ten
 // characters, the score always survives, a record read and written back

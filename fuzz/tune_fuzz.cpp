@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The whole path of a tune file, as "o.wav" may hold anything: the
 // program's own header reader, the decoder, the format the sound server is
 // handed, the conversion to it and the reads the stream makes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The tune: opened at start-up, silent for one length, then restarted by its
 // own loop timer every length while ＢＧＭ is ticked.
 

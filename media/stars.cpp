@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The four stars that twinkle during a flight: each shrinks a step per tick
 // of the star timer and jumps to a new place, colour and size when small.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The three option switches. The check mark is the switch: it is turned
 // over first, then read anew.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's client area: paints the lightweight controls over the black
 // background in stacking order, on the 100 x 100 logical grid, and turns

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text to and from code page 932 (Japanese Shift-JIS as the desktop knew it),
 // through glibc's iconv.

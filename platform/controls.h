@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's lightweight controls: plain objects holding exactly what the
 // game sets. They have no window of their own; the canvas paints them in

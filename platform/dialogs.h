@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's modal boxes. The Qt boxes for the player; tests put a scripted
 // double in their place.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // What went wrong, in the player's words: the reasons the error boxes give
 // for a file that cannot be used. Every one is the game's own Japanese text,

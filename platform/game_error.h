@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one kind of failure that ends the game: a picture that cannot be read,
 // a score file that cannot be opened or written, a value out of its range.

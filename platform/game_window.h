@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's one top-level window: a fixed-size frame with a title, an icon,
 // a close button, the menu bar and the canvas as its client area.

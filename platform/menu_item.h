@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // A menu item of the window. Its check mark and enabled state live in the
 // QAction alone: the game keeps no copy of either.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // A picture as an image control holds it. The story pages are large 24-bit
 // BMPs shown at a fraction of their size: such a file stays open and is read

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns SIGTERM, SIGHUP and SIGINT (the end of the desktop session, a polite
 // kill, Ctrl+C) into a callback on the event thread, so that the game shuts

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file of fixed-length records numbered from 1, open for reading and
 // writing at once. A missing file is created empty; a record beyond the end

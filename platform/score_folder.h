@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the ranking is kept. A portable copy of the game (its folder
 // anywhere a player can write) keeps scr.dat beside the program. An

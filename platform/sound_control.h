@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The hidden sound control behind the tune. The game drives it with command
 // words and reads the tune's length; it never learns whether a command worked.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Interval timers as the game knows them: switched on or off, an interval in
 // milliseconds (0 gives no ticks), a tick callback. Two drivers stand behind

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small reads of X window properties, for what Qt does not tell: the frame
 // the window manager draws around a window.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The flight: wing beats lift the hero, the gravity timer pulls him down
 // faster and faster, the top melts his wings, the bottom kills him.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The texts of the story, the ending and the deaths. Lines are joined by
 // CR LF; the story and ending texts begin with an empty line. The blanks are

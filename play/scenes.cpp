@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The scenes: the story before the flight, the flight start, the ending and
 // the two deaths, advanced by clicks on the label over the whole window.
 

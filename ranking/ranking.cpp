@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The five-place ranking: read at start-up, offered every flight at the new
 // game, shown from the menu, written back at shutdown.
 

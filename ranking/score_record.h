@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // One 12-byte record of the score file: the name in code page 932 in bytes
 // 0 to 9, the score as a signed 16-bit little-endian number in bytes 10, 11.

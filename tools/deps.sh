@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a task needs, if any is missing:
 #   tools/deps.sh play      building and playing the game (the default)
 #   tools/deps.sh test      that, and everything the tests, fuzzers and benchmarks use

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 # Builds the Debian package of the game's release build from a clean copy of
 # the sources and prints the package's path as its last line. Install it
 # with: sudo apt install ./build/package/hoshiwatari_<version>_<arch>.deb

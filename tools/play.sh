@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the game with its pictures and tune, and
 # starts it from its staged folder.
 set -euo pipefail

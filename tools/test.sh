@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything and runs every test: the unit
 # tests offscreen, the play-throughs in a real X server, the whole suite once
 # more under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for

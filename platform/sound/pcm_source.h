@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside the sound layer: the tune brought to the sound server's format, and
 // the device the stream to the server is fed from. Kept apart from sound_output.h so

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The sound layer, built as the module "hoshiwatari-sound.so": the decoder
 // (tune_data.cpp) and one stream per tune at the sound server, fed from
 // memory. The stream is made at the first "play", so nothing here talks to

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound layer: what decodes the tune (libsndfile) and plays it at the
 // sound server (libpulse). It is a module of its own beside the program

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Reading the tune with libsndfile, inside the sound layer.
 
 #include "platform/sound/tune_data.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tune as the sound layer holds it: its samples, decoded whole into
 // memory with libsndfile on the sound thread. The layouts and limits here

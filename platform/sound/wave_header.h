@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The length of a plain wave file, read from its RIFF header by the program
 // itself: "open" must know the tune's length at once, and the library that

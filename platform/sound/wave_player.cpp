@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The tune player. "open" reads the tune's length from the file's header,
 // so it is known when it returns (a file that is not plain wave asks the
 // sound layer's decoder, loading it there and then). The samples are decoded, and the sound

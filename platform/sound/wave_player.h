@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real sound control: reads the tune's length from its header at
 // "open"; decodes it into memory and plays it through the sound layer

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Checks the files the game ships beside its program (story pictures and
 // tune, as staged by the build) and the pictures built into it (wing frames
 // and icon).

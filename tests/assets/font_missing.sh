@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 # Without the Japanese font the title would be lettered in empty boxes: both
 # the configure step and the picture generator must stop and name the
 # Debian package that provides the font. A fontconfig set-up with no font

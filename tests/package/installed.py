@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """The game as a player gets it: the Debian package built by tools/package.sh,
 checked by lintian and the desktop's validators, installed with apt, started
 from its desktop entry's Exec line by ordinary users and by root in a private

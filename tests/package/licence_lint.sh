@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 # Every file of the game names its copyright holder and licence (REUSE).
 # In a git checkout reuse lints what git knows of; in a copy without git it
 # would read the build folders too, so it lints a copy without them.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """A flight left alone: the hero sinks to the bottom, the death words appear
 in white at the top left on the black sky, and the next click brings the
 title picture back."""

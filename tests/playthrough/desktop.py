@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """The window on the desktops players use.
 
 move (on openbox, xfwm4 or mutter, --wm): the frame, the client plus the

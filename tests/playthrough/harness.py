@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """Play-through harness for ホシワタリ.
 
 Runs the staged game from a fresh copy of its folder in a private X server

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """A story picture missing from the program folder: the click that needs it
 brings an error box, confirming it ends the game with a failure status, and
 the ranking is written all the same."""

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """A long flight that enters the ranking: 無限モード ticked from the menu, a
 flight past distance 30 held level by the player's wing beats, the fall to
 the bottom, the click that starts the new game, the name prompt titled 1位,

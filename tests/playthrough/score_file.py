@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """The score file beside the program: a table that is there survives a game
 byte for byte (bytes after the table too), and the table is written on every
 way out: the window manager's close, SIGTERM during a flight, SIGTERM while

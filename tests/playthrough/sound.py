@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """The tune on a real sound device: a private PulseAudio server with a null
 sink, recorded at its monitor. The game keeps silent for one tune length
 after start-up, then plays the tune and starts it again when it ends. With

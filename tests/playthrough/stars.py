@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """The stars of a flight: with 背景効果 ticked, coloured discs twinkle in the
 sky; unticked from the オプション menu before the flight, the sky stays
 black."""

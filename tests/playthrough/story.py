@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """The story before the flight: each click turns one page (title, the two
 story pictures, then the flight on black with the hero), and a double click
 turns only one."""

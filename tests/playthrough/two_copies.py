@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """Two copies of the game started from one folder, on one display: both
 read the table, each makes an entry, one is closed after the other. The
 score file keeps both entries, not only the last one's."""

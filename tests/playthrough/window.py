@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """The window at start-up: its place and size under the window manager, a
 size the player cannot change, the title picture over the whole canvas, and
 a close that writes an empty ranking."""

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
 """The X connection lost: the game's X server killed (as when an ssh -X link
 drops). Qt ends the program then without its shutdown; the table must be
 written all the same: the entry just made, or the empty table of a first

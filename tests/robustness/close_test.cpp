@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The window closed (or the program told to end) at awkward moments: in a
 // flight, with the name prompt open, with a box open, with the error box
 // open, in the middle of a handler. The shutdown runs once and the table on

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Widgets need an application object; the tests run on the offscreen platform.
 // Cases that drop privileges run in a child that starts this program afresh.
 

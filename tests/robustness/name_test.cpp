@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Whatever the player types at the name prompt: the score file keeps it in
 // ten bytes cut on a character boundary, and the ranking box shows it back,
 // in this game and in the next one that reads the file.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Story pictures that are missing, empty, damaged or lie about their size:
 // each ends the game with a box naming the file, after the table is saved,
 // and none of them may crash, hang or reserve gigabytes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Real processes on one folder: two copies of the game that both make an
 // entry, and a copy ended by exit() (Qt's answer to a broken X connection)
 // before its shutdown could write the table.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // One copy of the game, run as a process of its own by the tests of two
 // copies in one folder and of an exit() that skips the shutdown. It plays on
 // the test doubles in the folder it is given:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers shared by the bad-input tests: score records and tables as bytes,
 // pictures with lying headers, a child process without root's powers, and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The score file as a player's disk may hold it: missing, short, long,
 // damaged, unwritable, not a file at all, full, or taken away mid-game.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Long runs on the virtual clock: a whole infinite-mode flight to its goal,
 // and a thousand new games with the heap staying where it was.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Bringing the decoded tune to a format the sound device accepts.
 
 #include "platform/sound/pcm_source.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Opening tune files: the length must be known as soon as "open" returns,
 // whatever the file holds, and a file that is no sound leaves the player
 // silent with length 0.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The program reads a plain wave file's length itself, so that "open" need
 // not load the decoder: wherever it answers, it must find exactly the frames
 // libsndfile decodes; wherever it cannot be sure, it must not answer.

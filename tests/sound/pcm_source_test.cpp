@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The device the sound sink pulls the tune from: where reads start, where
 // they end, and what a rewind does.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The sound control as the game drives it, here with no sound server: every
 // command in every state stays harmless, the length follows what is open,
 // and the sound thread keeps answering.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Plays a tune through WavePlayer the way the game does (open, play, and at
 // the tune's length prev + play again) and prints how long each command
 // took on the calling thread and how long the sound thread needed for it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The sound tests never reach a sound server: the player must stay silent
 // and harmless without one, and the tests must not make noise on a
 // developer's speakers.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test doubles for what the window stands on: scripted boxes, a recording
 // sound control on the virtual clock, scripted random numbers, and a

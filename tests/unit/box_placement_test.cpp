@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Where the game's real boxes open: centred over the game window wherever
 // the player has put it, centred on the screen while the window is not shown
 // yet, and wide enough for their titles.

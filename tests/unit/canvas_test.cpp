@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The canvas: painting in stacking order on the logical grid, the stars'
 // raster mix, and the routing of presses to clicks and MouseDown.
 

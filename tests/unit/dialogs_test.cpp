@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The real boxes the player meets: the name prompt and the message box,
 // driven offscreen with keys and button clicks as the player would.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The flight on the virtual clock: wing beats, gravity, melting, the two
 // deaths, the goal, the checkpoints, and the pages that follow.
 

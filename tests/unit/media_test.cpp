@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The tune's loop and the stars, on the virtual clock.
 
 #include "media/star_palette.h"

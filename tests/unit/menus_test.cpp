@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The option switches in every scene, and the help and version boxes.
 
 #include "test_platform.h"

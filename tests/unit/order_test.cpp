@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The order of the steps of the start-up, the shutdown and the new game, as
 // the sound control and the score file see them, in one sequence.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Every page the player sees, with its picture and its words written out
 // here line by line, and which page each click brings next after every way
 // a flight can end.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Story pictures read at the size they are shown: the pixels must be the
 // file's own, shrinking must average, growing must blend, and a page must not
 // cost a full decode's memory.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The ranking: who enters where, the name prompt, the box, the score file.
 
 #include "ranking/score_record.h"

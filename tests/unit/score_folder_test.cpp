@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // Where the ranking is kept: beside a portable copy, in each user's own data
 // folder for an installed one.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The start-up, the first new game, the restart command and the shutdown.
 
 #include "test_platform.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The timers as the game relies on them, on the virtual clock.
 
 #include "platform/virtual_clock.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
 // The window system the game asks Qt for, in the sessions players have.
 
 #include "platform/window_system.h"
