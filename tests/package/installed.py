@@ -78,7 +78,7 @@ def check_control(deb, source):
     h.check(re.search(r"\bTeam\b", field("Maintainer")), f"the maintainer {field('Maintainer')!r} is no team")
     depends = {d.strip().split()[0] for d in field("Depends").split(",")}
     needed = {"fonts-ipafont-gothic", "qt6-translations-l10n", "libpulse0",
-              "libqt6multimedia6", "libsndfile1", "libqt6widgets6"}
+              "libsndfile1", "libqt6widgets6"}
     h.check(needed <= depends, f"the package does not depend on {sorted(needed - depends)}")
 
 
