@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +26,10 @@ constexpr int kSoundThreadAnswerMs = 300;
 
 int main(int argc, char** argv)
 {
+    // A lost X connection must reach Qt's own error path, whose exit()
+    // still writes the ranking, not kill the game by SIGPIPE at the first
+    // write to the dead socket.
+    std::signal(SIGPIPE, SIG_IGN);
     platform::sendPixelsOverTheConnection();
     platform::chooseWindowSystem(argc, argv);
     QApplication app(argc, argv);
