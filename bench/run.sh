@@ -12,6 +12,10 @@
 # produced its figure (the exit status is non-zero when a tool crashed or a
 # figure is missing).
 set -uo pipefail
+# xdotool finds the windows by their Japanese titles through a regular
+# expression, which needs a UTF-8 locale; a machine that sets none runs in
+# the POSIX one.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 smoke=0
 if [ "${1:-}" = "--smoke" ]; then

@@ -69,6 +69,10 @@ def clicks_play(run, game, picture_after):
     _, old_y, old_w, old_h = game.canvas
     menu = ch - old_h
     game.canvas = (cx, cy + menu, cw, old_h)
+    # The window the player has just moved is the active one; a window
+    # manager that takes the first click on an inactive window for itself
+    # must not be what this judges.
+    run.display.run("xdotool", "windowactivate", "--sync", f"0x{game.wid:x}", check=False)
     game.click_canvas(0.5, 0.5)
     h.expect_picture(run, game, picture_after)
 
