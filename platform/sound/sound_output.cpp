@@ -402,16 +402,16 @@ private:
 
     void openStream()
     {
-        pa_sample_spec spec;
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = uint32_t(format_.sampleRate());
-        spec.channels = uint8_t(format_.channelCount());
+        pa_sample_spec sampleFormat;
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.rate = uint32_t(format_.sampleRate());
+        sampleFormat.channels = uint8_t(format_.channelCount());
         pa_channel_map map;
-        if (!pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX))
-            pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+        if (!pa_channel_map_init_auto(&map, sampleFormat.channels, PA_CHANNEL_MAP_WAVEEX))
+            pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        stream_ = pa_stream_new_with_proplist(context_, kStreamName, &spec, &map, props);
+        stream_ = pa_stream_new_with_proplist(context_, kStreamName, &sampleFormat, &map, props);
         pa_proplist_free(props);
         if (!stream_) {
             broken_ = true;
@@ -421,11 +421,11 @@ private:
         pa_stream_set_write_callback(stream_, &PulseOutput::wantsData, this);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(kServerBufferUs, &spec));
-        attr.minreq = uint32_t(pa_usec_to_bytes(kRefillUs, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(kServerBufferUs, &sampleFormat));
+        attr.minreq = uint32_t(pa_usec_to_bytes(kRefillUs, &sampleFormat));
         // Playback starts with the first frame handed over: a tune shorter
         // than the buffer must sound too.
-        attr.prebuf = uint32_t(pa_frame_size(&spec));
+        attr.prebuf = uint32_t(pa_frame_size(&sampleFormat));
         attr.fragsize = uint32_t(-1);
         const auto flags = pa_stream_flags_t(playing_ ? 0 : PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
