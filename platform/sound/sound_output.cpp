@@ -189,9 +189,10 @@ QAudioFormat playbackFormat(const Pcm& pcm)
 
 namespace {
 
-// What the desktop's mixer shows for the tune.
+// What the desktop's mixer shows for the tune; the icon is the one the
+// desktop entry names.
 constexpr char kApplicationName[] = "ホシワタリ";
-constexpr char kIconName[] = "hoshiwatari";
+constexpr char kIconName[] = "invalid.hoshiwatari.Hoshiwatari";
 constexpr char kStreamName[] = "ＢＧＭ";
 constexpr char kRole[] = "game";
 

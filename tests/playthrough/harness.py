@@ -79,6 +79,9 @@ _children = []
 
 def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+    # A group of its own, so that what the child starts in turn (the session
+    # bus of dbus-run-session, the accessibility bus it activates) ends with it.
+    os.setpgid(0, 0)
 
 
 def spawn(args, env=None, cwd=None, stdout=None, stderr=None, pass_fds=()):
@@ -111,8 +114,20 @@ def end_process(proc, grace=3.0):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait(5)
+    _end_group(proc.pid)
     if proc in _children:
         _children.remove(proc)
+
+
+def _end_group(pgid):
+    """Ends whatever is left of a child's process group: the helpers that it
+    started and that outlive it."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(pgid, sig)
+        except (ProcessLookupError, PermissionError):
+            return
+        time.sleep(0.1)
 
 
 def end_all_children():

@@ -378,7 +378,7 @@ def mixer_case(run):
         return out if "application.name" in out else None
     streams = h.wait_until(listed, TUNE_S + 10, "the tune's stream at the sound server", interval=0.1)
     h.log("sink inputs:\n" + streams)
-    for key, value in (("application.name", "ホシワタリ"), ("application.icon_name", "hoshiwatari"),
+    for key, value in (("application.name", "ホシワタリ"), ("application.icon_name", "invalid.hoshiwatari.Hoshiwatari"),
                        ("media.role", "game")):
         h.check(f'{key} = "{value}"' in streams, f'the stream lacks {key} = "{value}"')
     closes_at_once(game, "with the tune in the mixer")
