@@ -145,10 +145,10 @@ probe_pid=""
 probe_out=""
 wid=""
 
-# The libraries of the game's sound layer (Qt Multimedia, libsndfile and
+# The libraries of the game's sound layer (libsndfile, libpulse and
 # theirs), loaded into the idle baseline: what the game would pay for them
 # at start-up if it did not load that layer after its first paint.
-sound_libs="LD_PRELOAD=libQt6Multimedia.so.6 libsndfile.so.1"
+sound_libs="LD_PRELOAD=libpulse.so.0 libsndfile.so.1"
 
 # start KIND EXPECT: starts the game ("game") or the baseline ("idle",
 # "64hz", "idle+libs") through the probe; sets prog_pid, wid and firstpaint.
