@@ -5,6 +5,7 @@
 pictures and a few tiny tunes, all made here byte by byte. Run from anywhere; the files land in
 fuzz/corpus/<target>/ beside this script."""
 
+import base64
 import pathlib
 import struct
 import zlib
@@ -74,6 +75,16 @@ pictures = {
     "png-rgb-1x1.png": png(1, 1, 2, [b"\xff\x00\x00"]),
     "png-grey-2x2.png": png(2, 2, 0, [b"\x00\xff", b"\xff\x00"]),
     "png-huge-claim.png": png(100000, 100000, 6, [bytes(16)]),
+    # Info headers that give their own length as 0, which the image reader
+    # takes for the old kind, with 16-bit sizes: what it would decode is not
+    # what the 32-bit fields claim.
+    "bmp-zero-header-2048x32512.bmp": base64.b64decode("Qk0kAAAAAAAAAAAAJFkAAAAAAAgAgQEAAQAAAAA="),
+    "bmp-zero-header-8x20987.bmp": base64.b64decode("Qk0kAACwAAABAE9CAAAAAAAACAAFrgEAAQAA"),
+    "bmp-zero-header-32767x1.bmp": base64.b64decode("Qk1GAAAAAAAAAAAAAAAAAAAA/3///wEAGAAAAAIQAABDQ0P/AAD/AAA="),
+    "bmp-zero-header-1x32768.bmp":
+        base64.b64decode("Qk0/AAAANgAAKAAAAQAAAAAAAQAAgAEAAQAAAAAAAQAAAQAYAAAAACgAAA=="),
+    "bmp-zero-header-24bit-2048x32512.bmp":
+        b"BM" + struct.pack("<IHHIIhhHH", 0, 0, 0, 26, 0, 2048, -32512, 1, 24) + bytes(8),
 }
 
 

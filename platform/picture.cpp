@@ -134,6 +134,31 @@ std::optional<BmpLayout> plainBmpLayout(const QByteArray& head)
     return layout;
 }
 
+// The size the image reader will decode a picture at, from what its size()
+// said. A top-down BMP reports its height as negative: the size counts
+// either way. A BMP too large for the reader has no size for it: its header
+// tells. Invalid when neither can tell.
+QSize sizeToDecode(QSize told, const QByteArray& format, const QByteArray& head)
+{
+    if (told.width() > 0 && told.height() != 0)
+        return QSize(told.width(), std::abs(told.height()));
+    if (format == "bmp") {
+        const QSize claimed = bmpClaimedSize(head);
+        if (claimed.isValid())
+            return claimed;
+    }
+    return told.isValid() ? told : QSize();
+}
+
+// No picture of the game is anywhere near this wide or high.
+void refuseOversized(QSize size, const QString& name, const QString& path)
+{
+    if (size.width() > 16384 || size.height() > 16384)
+        throw GameError(QStringLiteral("絵のファイル「%1」の大きさが異常です（%2 × %3）。")
+                            .arg(name).arg(size.width()).arg(size.height()),
+                        path);
+}
+
 // Why the reader gave no picture, in the player's words.
 QString readerFault(QImageReader::ImageReaderError error)
 {
@@ -227,14 +252,11 @@ Picture loadPicture(const QString& path)
     // generous picture could ever need instead of running out of memory.
     reader.setAllocationLimit(int(kAllocationLimitMiB));
     const QByteArray format = reader.format();   // asked first: a failed size() forgets it
-    // A top-down BMP reports its height as negative: the size counts either way.
-    // A BMP too large for the reader has no size for it: its header tells.
-    const QSize claimed = reader.size().isValid() || format != "bmp" ? reader.size() : bmpClaimedSize(head);
-    const int claimedWidth = std::abs(claimed.width()), claimedHeight = std::abs(claimed.height());
-    if (claimedWidth > 16384 || claimedHeight > 16384)
-        throw GameError(QStringLiteral("絵のファイル「%1」の大きさが異常です（%2 × %3）。")
-                            .arg(name).arg(claimedWidth).arg(claimedHeight),
-                        path);
+    // The rule holds for the size the reader will decode, asked before it
+    // allocates anything: a damaged BMP header may be read as another kind
+    // of header than its fields suggest.
+    const QSize decoded = sizeToDecode(reader.size(), format, head);
+    refuseOversized(decoded, name, path);
     if (format == "bmp") {
         // The BMP reader shows a file cut short as a whole picture, the
         // missing rows made up: a damaged file must not pass for a picture.
@@ -246,7 +268,7 @@ Picture loadPicture(const QString& path)
         // A plain 24-bit file is whole now, and needs no decoding: keep it
         // open and read it at the size it is shown.
         const std::optional<BmpLayout> layout = plainBmpLayout(head);
-        if (layout && needed > 0
+        if (layout && needed > 0 && QSize(layout->width, layout->height) == decoded
             && qint64(layout->width) * layout->height * 4 <= kAllocationLimitMiB * 1024 * 1024) {
             const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
             if (fd >= 0) {
@@ -261,6 +283,8 @@ Picture loadPicture(const QString& path)
         throw GameError(QStringLiteral("絵のファイル「%1」を読み込めません（%2）。")
                             .arg(name, readerFault(reader.error())),
                         path);
+    // A reader that could not tell the size beforehand is held to the rule now.
+    refuseOversized(pixels.size(), name, path);
     return Picture(std::move(pixels));
 }
 

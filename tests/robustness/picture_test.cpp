@@ -42,9 +42,61 @@ std::function<void(const QString&)> contents(QByteArray bytes)
     return [bytes](const QString& path) { writeBytes(path, bytes); };
 }
 
+// A BMP whose info header gives its own length as 0. The image reader takes
+// it for the old kind of header, with 16-bit sizes, a negative height meaning
+// rows stored top first; the 32-bit fields read as a Windows header would
+// claim something else entirely.
+QByteArray zeroLengthHeaderBmp(int16_t width, int16_t height, uint16_t bits)
+{
+    QByteArray b("BM");
+    const auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.append(char(v >> (8 * i) & 0xff));
+    };
+    put(0, 4);    // the file's size, unchecked
+    put(0, 4);    // reserved
+    put(26, 4);   // the pixels would follow the header
+    put(0, 4);    // the info header's own length
+    put(uint16_t(width), 2);
+    put(uint16_t(height), 2);
+    put(1, 2);    // planes
+    put(bits, 2);
+    return b + QByteArray(8, '\0');
+}
+
+// Files that the reader would decode at a size no picture has, with the
+// size it would decode them at.
+struct OversizedPicture {
+    const char* what;
+    QByteArray bytes;
+    const char* says;
+};
+
+const std::vector<OversizedPicture>& oversizedPictures()
+{
+    static const std::vector<OversizedPicture> cases = {
+        {"29 bytes read as 2048 x 32512 at 1 bit",
+         QByteArray::fromBase64("Qk0kAAAAAAAAAAAAJFkAAAAAAAgAgQEAAQAAAAA="), "の大きさが異常です（2048 × 32512）"},
+        {"27 bytes read as 8 x 20987", QByteArray::fromBase64("Qk0kAACwAAABAE9CAAAAAAAACAAFrgEAAQAA"),
+         "の大きさが異常です（8 × 20987）"},
+        {"41 bytes read as 32767 x 1",
+         QByteArray::fromBase64("Qk1GAAAAAAAAAAAAAAAAAAAA/3///wEAGAAAAAIQAABDQ0P/AAD/AAA="),
+         "の大きさが異常です（32767 × 1）"},
+        {"43 bytes read as 1 x 32768",
+         QByteArray::fromBase64("Qk0/AAAANgAAKAAAAQAAAAAAAQAAgAEAAQAAAAAAAQAAAQAYAAAAACgAAA=="),
+         "の大きさが異常です（1 × 32768）"},
+        // Decoded, this one would take 2048 * 32512 * 4 bytes, 254 MiB.
+        {"34 bytes read as 2048 x 32512 at 24 bits", zeroLengthHeaderBmp(2048, -32512, 24),
+         "の大きさが異常です（2048 × 32512）"},
+        {"34 bytes read as 16385 x 2 at 24 bits", zeroLengthHeaderBmp(16385, 2, 24),
+         "の大きさが異常です（16385 × 2）"},
+    };
+    return cases;
+}
+
 const std::vector<BadPicture>& badPictures()
 {
-    static const std::vector<BadPicture> cases = {
+    static std::vector<BadPicture> cases = {
         {"missing", [](const QString& p) { QFile::remove(p); }, "が見つかりません"},
         {"a folder", [](const QString& p) { QFile::remove(p); QDir().mkdir(p); }, "はファイルではありません（フォルダーです）"},
         {"empty", contents({}), "を読み込めません"},
@@ -74,6 +126,12 @@ const std::vector<BadPicture>& badPictures()
         {"a PNG claiming 16000 x 16000", contents(pngClaiming(16000, 16000)), "を読み込めません"},
         {"a PNG cut in its pixels", contents(realPng(64, 64).left(60)), "を読み込めません"},
     };
+    static const bool withOversized = [] {
+        for (const OversizedPicture& o : oversizedPictures())
+            cases.push_back({o.what, contents(o.bytes), o.says});
+        return true;
+    }();
+    (void)withOversized;
     return cases;
 }
 
@@ -99,6 +157,24 @@ TEST(Picture, LoaderRefusesEveryBadFile)
             EXPECT_EQ(e.file(), path);
         }
         EXPECT_LT(virtualPeakKiB() - before, kMostGrowthKiB);
+    }
+}
+
+// The size rule is judged before the reader allocates the pixels: refusing
+// any of these costs next to nothing, although decoding the largest would
+// take a quarter of a gigabyte. (Each test runs in a process of its own, so
+// the peak is this test's.)
+TEST(Picture, OversizedPictureIsRefusedBeforeItsPixelsAreAllocated)
+{
+    constexpr long kMostKiB = 32 * 1024;
+    Game g;   // only for its folder
+    const QString path = g.file("open0.bmp");
+    for (const OversizedPicture& c : oversizedPictures()) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, c.bytes);
+        const long before = virtualKiB();
+        EXPECT_THROW(platform::loadPicture(path), platform::GameError);
+        EXPECT_LT(virtualPeakKiB() - before, kMostKiB);
     }
 }
 

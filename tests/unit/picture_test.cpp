@@ -6,6 +6,7 @@
 
 #include "platform/canvas.h"
 #include "platform/controls.h"
+#include "platform/game_error.h"
 #include "platform/picture.h"
 
 #include <QBuffer>
@@ -289,5 +290,39 @@ TEST(Picture, OtherFormatsAreDecodedWhole)
         const Picture picture = platform::loadPicture(path);
         QFile::remove(path);
         EXPECT_EQ(picture.toImage(), expected);
+    }
+}
+
+// Files whose info header gives its own length as 0: the reader takes such a
+// header for the old kind, with 16-bit sizes and a negative height for rows
+// stored top first, so what it would decode is not what the 32-bit fields
+// claim. The size rule holds for what it would decode, and the box names it.
+TEST(Picture, ASizeNoPictureHasIsNamedAsTheReaderWouldDecodeIt)
+{
+    struct Case {
+        const char* base64;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Qk0kAAAAAAAAAAAAJFkAAAAAAAgAgQEAAQAAAAA=",
+         "絵のファイル「open0.bmp」の大きさが異常です（2048 × 32512）。"},
+        {"Qk0kAACwAAABAE9CAAAAAAAACAAFrgEAAQAA",
+         "絵のファイル「open0.bmp」の大きさが異常です（8 × 20987）。"},
+        {"Qk1GAAAAAAAAAAAAAAAAAAAA/3///wEAGAAAAAIQAABDQ0P/AAD/AAA=",
+         "絵のファイル「open0.bmp」の大きさが異常です（32767 × 1）。"},
+        {"Qk0/AAAANgAAKAAAAQAAAAAAAQAAgAEAAQAAAAAAAQAAAQAYAAAAACgAAA==",
+         "絵のファイル「open0.bmp」の大きさが異常です（1 × 32768）。"},
+    };
+    Files files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base64);
+        const QString path = files.write(QStringLiteral("open0.bmp"), QByteArray::fromBase64(c.base64));
+        try {
+            const Picture picture = platform::loadPicture(path);
+            ADD_FAILURE() << "loaded as " << picture.size().width() << " x " << picture.size().height();
+        } catch (const platform::GameError& e) {
+            EXPECT_EQ(e.what_text().toStdString(), c.says);
+            EXPECT_EQ(e.file(), path);
+        }
     }
 }
