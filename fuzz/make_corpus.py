@@ -85,6 +85,11 @@ pictures = {
         base64.b64decode("Qk0/AAAANgAAKAAAAQAAAAAAAQAAgAEAAQAAAAAAAQAAAQAYAAAAACgAAA=="),
     "bmp-zero-header-24bit-2048x32512.bmp":
         b"BM" + struct.pack("<IHHIIhhHH", 0, 0, 0, 26, 0, 2048, -32512, 1, 24) + bytes(8),
+    # Run-length pixels that stop early and use colours beyond a palette of
+    # two: shown stretched, Qt looked them up past the palette's end.
+    "bmp8-rle-short-palette.bmp": bytes.fromhex(
+        "424d46000000000000003e000000280000000400000082000000010008000100000000000000"
+        "130b0000130b0000020000000000000000000000ffffff00040100005f5f5f5f5f5f5f5f04000001"),
 }
 
 

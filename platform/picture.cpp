@@ -285,6 +285,19 @@ Picture loadPicture(const QString& path)
                         path);
     // A reader that could not tell the size beforehand is held to the rule now.
     refuseOversized(pixels.size(), name, path);
+    // A palette is kept as short as the file gives it, and Qt's painting
+    // looks a pixel's colour up in it unchecked: an index beyond it reads
+    // past the table. Converted once here, every index has a colour (black
+    // for one the file lacks), and no showing converts again.
+    if (pixels.colorCount() > 0) {
+        const QImage::Format whole =
+            pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        pixels = std::move(pixels).convertToFormat(whole);
+        if (pixels.isNull())   // no memory for it
+            throw GameError(QStringLiteral("絵のファイル「%1」を読み込めません（%2）。")
+                                .arg(name, reasonForError(ENOMEM)),
+                            path);
+    }
     return Picture(std::move(pixels));
 }
 

@@ -326,3 +326,57 @@ TEST(Picture, ASizeNoPictureHasIsNamedAsTheReaderWouldDecodeIt)
         }
     }
 }
+
+// An 8-bit BMP whose pixels use colours its two-colour palette lacks. Shown
+// at sizes that Qt paints rather than scales, each such pixel is black: the
+// colour is never looked up past the end of the palette. The indices vary
+// and the heap is filled with a pattern while it loads and shows, so that a
+// lookup past the end finds colour instead of the zeros a heap often holds.
+TEST(Picture, PixelsBeyondAShortPaletteShowBlack)
+{
+    const int w = 16, h = 130, rowBytes = 16;
+    QByteArray b("BM");
+    put32(b, 14 + 40 + 8 + rowBytes * h);
+    put32(b, 0);
+    put32(b, 14 + 40 + 8);
+    put32(b, 40);
+    put32(b, w);
+    put32(b, h);
+    put16(b, 1);
+    put16(b, 8);
+    put32(b, 0);
+    put32(b, rowBytes * h);
+    put32(b, 2835);
+    put32(b, 2835);
+    put32(b, 2);   // colours in the palette
+    put32(b, 0);
+    put32(b, 0x00ffffff);
+    put32(b, 0x00ff0000);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < rowBytes; ++x)
+            b.append(char(x < 2 ? x : 200 + y % 50));   // white, red, then indices with no colour
+    Files files;
+    const QString path = files.write(QStringLiteral("open0.bmp"), b);
+
+    mallopt(M_PERTURB, 0x55);
+    const Picture picture = platform::loadPicture(path);
+    std::vector<QImage> shown;
+    for (const QSize size : {QSize(16, 130), QSize(33, 261), QSize(9, 133)})
+        shown.push_back(picture.scaled(size));
+    mallopt(M_PERTURB, 0);
+
+    ASSERT_EQ(shown[0].size(), QSize(16, 130));
+    for (int y = 0; y < h; ++y) {
+        ASSERT_EQ(shown[0].pixel(0, y), 0xffffffffu) << y;
+        ASSERT_EQ(shown[0].pixel(1, y), 0xffff0000u) << y;
+        for (int x = 2; x < w; ++x)
+            ASSERT_EQ(shown[0].pixel(x, y), 0xff000000u) << x << ", " << y;
+    }
+    // Stretched, the right half lies wholly on pixels without a colour.
+    for (const QImage& image : {shown[1], shown[2]}) {
+        SCOPED_TRACE(testing::Message() << image.width() << " x " << image.height());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = image.width() / 2; x < image.width(); ++x)
+                ASSERT_EQ(image.pixel(x, y), 0xff000000u) << x << ", " << y;
+    }
+}
