@@ -9,19 +9,31 @@
 #include "platform/sound/wave_header.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
+// In a folder of its own, made once, whose name is always as long: the
+// length of a path changes what is allocated for it, and a run of the same
+// inputs would not do exactly the same work.
 const QString& tunePath()
 {
-    static const QString path =
-        QDir::tempPath() + QStringLiteral("/hw-tune-fuzz-%1.wav").arg(QString::number(::getpid()));
+    static const QString path = [] {
+        char dir[] = "/tmp/hw-tune-fuzz-XXXXXX";
+        if (!::mkdtemp(dir))
+            std::abort();
+        static const std::string folder = dir;
+        std::atexit([] {
+            ::unlink((folder + "/o.wav").c_str());
+            ::rmdir(folder.c_str());
+        });
+        return QString::fromLocal8Bit(dir) + QStringLiteral("/o.wav");
+    }();
     return path;
 }
 

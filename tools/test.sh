@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds everything and runs every test: the unit
 # tests offscreen, the play-throughs in a real X server, the whole suite once
-# more under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for
-# a bounded time, and a short smoke run of each benchmark.
+# more under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers on
+# a fixed amount of work from a fixed seed, and a short smoke run of each
+# benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
