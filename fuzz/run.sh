@@ -107,8 +107,13 @@ judge() {
     echo "!! $target failed (exit $rc):"
     grep -m1 -B3 -A40 -E 'ERROR: |runtime error:|==[0-9]+== ' "$log" || tail -n 40 "$log"
     mkdir -p "$artifacts"
-    cp "$work/$target/artifacts"/* "$log" "$artifacts/" 2>/dev/null
-    echo "   the input is kept in $artifacts/: $(cd "$work/$target/artifacts" && ls | paste -sd' ')"
+    cp "$log" "$artifacts/"
+    local found
+    found=$(cd "$work/$target/artifacts" && ls)
+    if [ -n "$found" ]; then
+      cp "$work/$target/artifacts"/* "$artifacts/"
+      echo "   the input is kept in $artifacts/: $(echo $found)"
+    fi
     return 1
   fi
   echo "ok $target"
