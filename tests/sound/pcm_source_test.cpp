@@ -129,15 +129,25 @@ TEST(PcmSource, RewindWhileReadingLandsCleanly)
     std::atomic<int> torn{0};
     std::atomic<int> misplaced{0};
     std::atomic<int> reads{0};
+    // Only a rewind moves the place, and only to the start: right after
+    // one there is always something to read.
+    std::atomic<bool> stuck{false};
     std::thread reader([&] {
         int32_t last = -1;
+        bool rewound = false;
         while (!done.load()) {
             const QByteArray part = readSome(source, 64 * kFrameBytes);
             if (part.isEmpty()) {
+                if (rewound) {
+                    stuck.store(true);
+                    return;
+                }
                 source.rewind();
+                rewound = true;
                 last = -1;
                 continue;
             }
+            rewound = false;
             reads.fetch_add(1);
             const int32_t first = frameAt(part, 0);
             if (first != 0 && first != last + 1)
@@ -148,12 +158,13 @@ TEST(PcmSource, RewindWhileReadingLandsCleanly)
             last = frameAt(part, part.size() / kFrameBytes - 1);
         }
     });
-    for (int i = 0; i < 20000 || reads.load() < 1000; ++i) {
+    for (int i = 0; !stuck.load() && (i < 20000 || reads.load() < 1000); ++i) {
         source.rewind();
         std::this_thread::yield();
     }
     done.store(true);
     reader.join();
+    EXPECT_FALSE(stuck.load());
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(misplaced.load(), 0);
 }
