@@ -38,6 +38,8 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
         {"the player chose X that answers", "xcb", ":0", "", false, "", "", true},
         {"the player chose X that does not answer", "xcb", ":99", noServer, false, "",
          "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーに接続できません）。", true},
+        {"the player chose X without a display", "xcb", "", "", false, "",
+         "hoshiwatari: ディスプレイを開くことができません（DISPLAY が設定されていません）。", false},
         {"no display at all", "", "", "", false, "",
          "hoshiwatari: ディスプレイを開くことができません（DISPLAY が設定されていません）。", false},
         {"a blank DISPLAY", "", " ", "", false, "",
