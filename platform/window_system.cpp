@@ -62,21 +62,23 @@ bool qtSpeaksWayland()
 
 WindowSystem windowSystemFor(const SessionFacts& session)
 {
+    const auto xRefusal = [&session]() -> QString {
+        if (session.display.trimmed().isEmpty())
+            return QStringLiteral("DISPLAY が設定されていません");
+        return session.xRefusal(session.display);
+    };
     const QByteArray chosen = platformName(session.chosenPlatform);
     if (!chosen.isEmpty()) {
         // The player's choice. Only a plain X one is checked first: Qt
         // would abort on a display it cannot open.
         if (chosen == "xcb")
-            if (const QString refusal = session.xRefusal(session.display); !refusal.isEmpty())
+            if (const QString refusal = xRefusal(); !refusal.isEmpty())
                 return {{}, noDisplay(session.display, refusal)};
         return {};
     }
-    QString refusal = QStringLiteral("DISPLAY が設定されていません");
-    if (!session.display.trimmed().isEmpty()) {
-        refusal = session.xRefusal(session.display);
-        if (refusal.isEmpty())
-            return {QByteArrayLiteral("xcb"), {}};
-    }
+    const QString refusal = xRefusal();
+    if (refusal.isEmpty())
+        return {QByteArrayLiteral("xcb"), {}};
     if (session.waylandAtHand())
         return {QByteArrayLiteral("wayland"), {}};
     return {{}, noDisplay(session.display, refusal)};
