@@ -215,6 +215,11 @@ const UserCase kUserCases[] = {
     {"no HOME, the database's home is a file", nullptr, nullptr, "@/file", nullptr, "ホームフォルダーがわかりません"},
 };
 
+void PrintTo(const UserCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UserFolders : public ::testing::TestWithParam<UserCase> {};
 
 TEST_P(UserFolders, GiveTheFolderOrTheBox)
