@@ -71,6 +71,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    platform::releaseXServerProbe();
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
     // Ties the window to the desktop entry (its icon and name in the task bar).

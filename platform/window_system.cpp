@@ -58,7 +58,16 @@ bool qtSpeaksWayland()
     return false;
 }
 
+xcb_connection_t* g_probe = nullptr;
+
 } // namespace
+
+void releaseXServerProbe()
+{
+    if (g_probe)
+        xcb_disconnect(g_probe);
+    g_probe = nullptr;
+}
 
 WindowSystem windowSystemFor(const SessionFacts& session)
 {
@@ -91,7 +100,14 @@ QString xServerRefusal(const QByteArray& display)
     int error = xcb_connection_has_error(c);
     if (error == 0 && screen >= xcb_setup_roots_length(xcb_get_setup(c)))
         error = XCB_CONN_CLOSED_INVALID_SCREEN;   // Qt opens the screen the name asks for
-    xcb_disconnect(c);
+    if (error == 0) {
+        // An X server whose last client leaves resets itself, and refuses
+        // the next one meanwhile: stay until Qt has its own connection.
+        releaseXServerProbe();
+        g_probe = c;
+    } else {
+        xcb_disconnect(c);
+    }
     switch (error) {
     case 0: return {};
     case XCB_CONN_CLOSED_PARSE_ERR: return QStringLiteral("名前の形が正しくありません");

@@ -38,8 +38,10 @@ struct WindowSystem {
 WindowSystem windowSystemFor(const SessionFacts& session);
 
 // Why an X server does not take a client on `display` (connecting to it);
-// empty when one does.
+// empty when one does. That connection is held until
+// releaseXServerProbe(), called once Qt has connected.
 QString xServerRefusal(const QByteArray& display);
+void releaseXServerProbe();
 // True when the Wayland display of the environment (WAYLAND_DISPLAY, or
 // wayland-0 in XDG_RUNTIME_DIR) accepts a connection and Qt's Wayland
 // platform is installed.

@@ -243,7 +243,12 @@ TEST_P(UserFolders, GiveTheFolderOrTheBox)
     QDir::setCurrent(root.filePath("cwd"));
 
     const QString expected = c.expected ? QFile::decodeName(*bytes(c.expected)) : QString();
-    EXPECT_EQ(platform::scoreFolderPath(program.path(), user).toStdString(), expected.toStdString());
+    const QString path = platform::scoreFolderPath(program.path(), user);
+    EXPECT_EQ(path.toStdString(), expected.toStdString());
+    if (!path.isEmpty() && !path.startsWith(root.path() + QLatin1Char('/'))) {
+        QDir::setCurrent(startedIn);
+        FAIL() << "the folder would be made outside the test's own: " << path.toStdString();
+    }
     EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
         << "asking where the ranking lives makes nothing";
     EXPECT_TRUE(QDir(root.filePath("home")).isEmpty());
