@@ -31,7 +31,8 @@ QString lines(QString text)
 
 // Room beside the title in a title bar: the icon and up to three buttons
 // with their margins, as the common window managers and Qt's own Wayland
-// decoration draw them.
+// decoration draw them. No window manager tells how wide they are (its
+// frame's extents give the borders only), so this stays a measure of theirs.
 constexpr int kTitleBarExtras = 168;
 
 // The frame the window manager says it drew, in Qt's pixels.
