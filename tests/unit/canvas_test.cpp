@@ -518,6 +518,7 @@ TEST_F(SwitchKeys, AKeyHeldDownIsOnePressHoweverLongItRepeats)
         send(QEvent::KeyRelease, Qt::Key_Space, {}, true);
         send(QEvent::KeyPress, Qt::Key_Space, {}, true);
     }
+    EXPECT_TRUE(clicks.empty()) << "a repeated release is no release";
     send(QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_EQ(clicks.size(), 1u);
     // Held for longer than the double-click time, the next press is a new click.
