@@ -436,10 +436,7 @@ void Canvas::focusOutEvent(QFocusEvent* e)
 {
     // A key released after the keyboard went elsewhere (a menu, a box)
     // never comes here: the press it began gives no click.
-    if (switchDown_ != 0) {
-        switchDown_ = 0;
-        pressed_ = nullptr;
-    }
+    switchDown_ = 0;
     QWidget::focusOutEvent(e);
 }
 
