@@ -10,6 +10,8 @@ its accessible tree is read with pyatspi:
           each; the pictures' descriptions; the distance after a few beats;
           the melting words; the death words after a flight left alone; the
           ranking box's title and text
+  prompt  the name prompt's words and its field, named by them, as a name
+          is typed
   keys    one switch: the pages turned by the space bar and Return, a quick
           second press counted as a double click's, a flight to a distance
           by keys alone
@@ -360,10 +362,47 @@ def keys_case(run, bus, reader):
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
 
+PROMPT = "1位を取りました。\nなんて長い距離でしょう、\n名前を入れてね！（半角10文字）"
+
+
+def prompt_case(run, bus, reader):
+    """The name prompt's words and its field, as the player types."""
+    game = start(run, bus, reader, "prompt")
+    h.tick_infinite_mode(run, game)
+    h.fly(run, game, 31)
+    run.display.click(*game.menu_captions()[h.RESTART_MENU])
+    window = h.wait_until(lambda: run.display.windows("1位"), 10, "the name prompt titled 1位")[0]
+
+    def prompt():
+        app = reader.app()
+        found = [c for c in app if c is not None and c.getRoleName() == "dialog" and c.name == "1位"] if app else []
+        return found[0] if found else None
+    box = h.wait_until(prompt, 10, "the name prompt in the accessible tree", interval=0.05)
+    words = box_words(reader, box)
+    h.check(PROMPT in words, f"the name prompt reads {words!r}, not {PROMPT!r}")
+    run.display.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+    run.display.run("xdotool", "type", "--delay", "40", "HOSHI")
+
+    def typed():
+        fields = reader.find(box, lambda n: n.getRoleName() == "text")
+        if not fields:
+            return None
+        t = fields[0].queryText()
+        return (fields[0].name.replace("\r\n", "\n"), t.getText(0, t.characterCount))
+    h.wait_until(lambda: typed() == (PROMPT, "HOSHI"), 10, "the field, named by the prompt, to read HOSHI",
+                 interval=0.05)
+    h.log(f"the name prompt reads {PROMPT!r}; its field {typed()!r}")
+    run.display.run("xdotool", "key", "Return")
+    h.wait_until(lambda: not run.display.windows("1位"), 10, "the name prompt to close")
+    h.expect_picture(run, game, "stt.bmp", label="after-entry")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
 def scenario(run, args):
     bus = Bus(run)
     reader = Reader()
-    cases = [("reader", reader_case), ("keys", keys_case)]
+    cases = [("reader", reader_case), ("keys", keys_case), ("prompt", prompt_case)]
     h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
 
 
