@@ -27,6 +27,13 @@ const QString kTitlePicture =
 const QString kOpen0Picture = QString::fromUtf16(u"夜の丘に立つ小さな青年が、空に光る星へ手をのばしている絵");
 const QString kOpen1Picture = QString::fromUtf16(
     u"ろうの翼の青年が、町の明かりのともるふるさとをはなれ、星をめざして宇宙へのぼっていく絵");
+const QString kEnd0 = QString::fromUtf16(u"\nほしにおりたつと\nそこは\nあれはてた\u3000さばくの\u3000ちでした");
+const QString kEnd1 = QString::fromUtf16(
+    u"\nせいねんの\u3000あこがれた\nきらきらひかる\u3000あのほしは\nとおいいところでしか\nみられないものだったのです");
+const QString kEnd0Picture =
+    QString::fromUtf16(u"荒れはてた砂漠の星に、翼を落とした青年がうなだれて立つ絵。遠くに青いふるさとの星");
+const QString kEnd1Picture =
+    QString::fromUtf16(u"砂漠の星のふちに座った青年が、遠くできらきら光るあこがれの星を見つめる絵");
 const QString kHero = QString::fromUtf16(u"ミルテオ");
 
 // One object of the canvas as a screen reader reads it.
@@ -90,27 +97,40 @@ TEST(ScreenReader, TheCanvasHoldsTheWordsAndPicturesOfEveryPage)
     const Read open1{QAccessible::Graphic, kOpen1Picture, "-"};
     const Read hero{QAccessible::Graphic, kHero, "-"};
     const auto words = [](const QString& w) { return Read{QAccessible::StaticText, w, w}; };
+    const Read end0{QAccessible::Graphic, kEnd0Picture, "-"};
+    const Read end1{QAccessible::Graphic, kEnd1Picture, "-"};
+    enum Then { Nothing, Fall, ToTheGoal };
     struct Case {
         const char* where;
         int clicks;
-        bool fall;
+        Then then;
+        int clicksAfter;
         std::vector<Read> read;
     };
     const Case cases[] = {
-        {"title", 0, false, {words(""), stt}},
-        {"first page", 1, false, {words(kOpen0), open0}},
-        {"second page", 2, false, {words(kOpen1), open1}},
-        {"flight start", 3, false, {words("1"), hero}},
-        {"after two beats", 5, false, {words("2"), hero}},
-        {"fallen", 3, true, {words(kFallen), hero}},
+        {"title", 0, Nothing, 0, {words(""), stt}},
+        {"first page", 1, Nothing, 0, {words(kOpen0), open0}},
+        {"second page", 2, Nothing, 0, {words(kOpen1), open1}},
+        {"flight start", 3, Nothing, 0, {words("1"), hero}},
+        {"after two beats", 5, Nothing, 0, {words("2"), hero}},
+        {"fallen", 3, Fall, 0, {words(kFallen), hero}},
+        // The hero is hidden at the goal: the ending picture is in front.
+        {"first ending page", 3, ToTheGoal, 1, {words(kEnd0), end0}},
+        {"second ending page", 3, ToTheGoal, 2, {words(kEnd1), end1}},
     };
     for (const Case& c : cases) {
         Game g;
         g.start();
         for (int i = 0; i < c.clicks; ++i)
             g.clickLabel();
-        if (c.fall)
+        if (c.then == Fall)
             fallToTheBottom(g);
+        if (c.then == ToTheGoal) {
+            g.fom().st.distance = 29;   // the next beat counts 30
+            g.fom().st.wingFrame = 2;
+        }
+        for (int i = 0; i < c.clicksAfter; ++i)
+            g.clickLabel();
         EXPECT_EQ(readCanvas(g.fom().window.canvas()), c.read) << c.where;
     }
 }
