@@ -25,6 +25,15 @@ import time
 
 import harness as h
 
+# pyatspi is Debian's, for Debian's own Python.
+SYSTEM_PYTHON = "/usr/bin/python3"
+try:
+    import gi  # noqa: F401
+except ImportError:
+    if os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON) and os.access(SYSTEM_PYTHON, os.X_OK):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+    raise
+
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 RANKING_MENU = 3        # メニュウ, オプション, 初期化スタート, ランキング
 
