@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 
+#include "assets/picture_words.h"
 #include "assets/shipped_art.h"
 #include "platform/game_error.h"
 
@@ -52,6 +53,7 @@ void FOM::buildLayout()
     SHP[0]->setFillColor(QColor(255, 0, 0));
     SHP[0]->move(45, 45, 10, 10);
     IMG.move(0, 0, 10, 30);
+    IMG.setAccessibleName(QStringLiteral("ミルテオ"));
 
     // Back to front, in the order of the layout.
     platform::Canvas& canvas = window.canvas();
@@ -215,5 +217,7 @@ void FOM::stopTimers()
 
 platform::Picture FOM::picture(const QString& name) const
 {
-    return platform::loadPicture(st.appDir + name);
+    platform::Picture loaded = platform::loadPicture(st.appDir + name);
+    loaded.setDescription(art::pictureWords(name));
+    return loaded;
 }

@@ -26,6 +26,8 @@ test=(
   xvfb openbox xdotool x11-utils wmctrl imagemagick libx11-dev libxtst-dev
   # the desktops' window managers and Wayland compositors for the play-throughs
   xfwm4 mutter weston xwayland qt6-wayland dbus-bin
+  # an accessibility bus and a screen reader's view of the game
+  at-spi2-core python3-pyatspi
   # the tune's loudness test (ITU-R BS.1770)
   libebur128-dev
   # a sound server without a sound card, and tools to record and inspect it
