@@ -17,6 +17,7 @@
 #include <linux/fs.h>
 #include <optional>
 #include <random>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -269,12 +270,26 @@ TEST(ScoreFile, DiskFullAtShutdownIsReported)
     EXPECT_EQ(boxes(g, ShownBox::Error).size(), 1u);
 }
 
-// The file is taken away or replaced while the game runs: the table still
-// reaches a file of that name at shutdown.
-TEST(ScoreFile, TakenAwayWhileRunningTheTableIsStillWritten)
+// The file is taken away or replaced while the game runs. Taken away, it is
+// made again at shutdown with the whole table; replaced (a sync client, a
+// restore, an editor that saves by a rename), the file that stands at the
+// name then keeps its entries and gains this run's, by the rule of the new
+// game, as when another copy of the game has written it.
+TEST(ScoreFile, TakenAwayOrReplacedWhileRunningNoEntryIsLost)
 {
     const QByteArray start = table({500, 400, 300, 200, 100});
-    QByteArray expected = start.left(24) + record("NEW       ", 350) + start.mid(24, 24);
+    const QByteArray expected = start.left(24) + record("NEW       ", 350) + start.mid(24, 24);
+    const QByteArray other = record("OTHER1    ", 600) + record("OTHER2    ", 340) + record("OTHER3    ", 330)
+                             + record("OTHER4    ", 320) + record("OTHER5    ", 310);
+    const QByteArray merged = other.left(12) + record("NEW       ", 350) + other.mid(12, 36);
+    const auto replaceByRename = [](const QByteArray& bytes) {
+        return [bytes](Game& g) {
+            g.writeFile("new.dat", bytes);
+            ASSERT_TRUE(::rename(QFile::encodeName(g.file("new.dat")).constData(),
+                                 QFile::encodeName(g.file(kFile)).constData())
+                        == 0);
+        };
+    };
 
     struct Case {
         const char* what;
@@ -284,12 +299,23 @@ TEST(ScoreFile, TakenAwayWhileRunningTheTableIsStillWritten)
     const Case cases[] = {
         {"removed", [](Game& g) { g.removeFile(kFile); }, expected},
         {"moved away", [](Game& g) { QFile::rename(g.file(kFile), g.file("old.dat")); }, expected},
-        {"replaced by a longer file",
+        {"replaced by a rename with other entries", replaceByRename(other + "more"), merged + "more"},
+        {"removed and made again with other entries",
+         [&](Game& g) {
+             g.removeFile(kFile);
+             g.writeFile(kFile, other);
+         },
+         merged},
+        {"replaced by a rename with the same bytes", replaceByRename(start), expected},
+        {"replaced by a rename with an empty file", replaceByRename(QByteArray()),
+         record("NEW       ", 350) + QByteArray(48, '\0')},
+        // Scores of 0x7878 each: the new entry finds no place in it.
+        {"replaced by a longer file of other bytes",
          [](Game& g) {
              g.removeFile(kFile);
              g.writeFile(kFile, QByteArray(70, 'x'));
          },
-         expected + QByteArray(10, 'x')},
+         QByteArray(70, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,6 +327,7 @@ TEST(ScoreFile, TakenAwayWhileRunningTheTableIsStillWritten)
         offer(g, 350);
         g.fom().requestClose();
         EXPECT_EQ(g.endedWith, std::vector<int>{0});
+        EXPECT_TRUE(boxes(g, ShownBox::Error).empty());
         EXPECT_EQ(g.readFile(kFile).toHex().toStdString(), c.after.toHex().toStdString());
     }
     {
