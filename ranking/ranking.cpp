@@ -50,7 +50,7 @@ void FOM::RANKING_SAVE()
                 now += bytes;
                 onDisk[size_t(n - 1)] = score_record::decode(bytes);
             }
-            if (standing == Standing::Replaced || now != tableAsRead_)
+            if (now != tableAsRead_)
                 st.ranking = ranking_table::mergedInto(onDisk, st.ranking);
         }
         QByteArray records;
