@@ -3,7 +3,7 @@
 #pragma once
 // A file of fixed-length records numbered from 1, open for reading and
 // writing at once. A missing file is created empty; a record beyond the end
-// reads as zeros; the file is never truncated.
+// reads as zeros; the file is never made shorter than it was.
 
 #include <QByteArray>
 #include <QString>
