@@ -13,7 +13,6 @@ using platform::fit8;
 namespace {
 
 constexpr int16_t kBeatLift = 3;
-constexpr int16_t kGoal = 30;
 constexpr int16_t kInfiniteGoal = 30000;
 constexpr int16_t kCheckpointEvery = 50;
 constexpr int16_t kMeltingAltitude = 100;

@@ -34,6 +34,8 @@ test=(
   pulseaudio pulseaudio-utils sox python3
   # fuzzing and the sanitizers
   clang libclang-rt-14-dev
+  # a failing disk under a copy of the game: system calls made to fail
+  strace
   # the package's checks: lintian, the desktop's validators, the licence lint
   # (with git, which tells reuse what belongs to the project)
   "${package[@]}" lintian desktop-file-utils appstream reuse git
