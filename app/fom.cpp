@@ -90,7 +90,7 @@ void FOM::buildLayout()
 void FOM::start()
 {
     dispatch([this] { Form_Load(); });
-    if (ending_)
+    if (!handlesEvents())
         return;
     window.showCentred();
     // The window's only Activate: the first new game runs before any click,
@@ -124,6 +124,7 @@ void FOM::Form_Load()
 
 void FOM::Form_Unload()
 {
+    life_ = Life::Closing;
     BGM_CLOSE();
     RANKING_SAVE();
     finish(0);
@@ -136,7 +137,7 @@ void FOM::mnu2_Click()
 
 void FOM::requestClose()
 {
-    if (ending_) {
+    if (!handlesEvents()) {
         // Only the error box can be open now, and the table is written.
         sv_.dialogs.closeAll();
         return;
@@ -144,7 +145,8 @@ void FOM::requestClose()
     if (depth_ > 0) {
         // A handler is waiting on a box (the name prompt, a message): close
         // it as Cancel, and shut down once that handler has finished.
-        closeRequested_ = true;
+        if (life_ == Life::Running)
+            life_ = Life::CloseAsked;
         sv_.dialogs.closeAll();
         return;
     }
@@ -153,7 +155,7 @@ void FOM::requestClose()
 
 void FOM::dispatch(const std::function<void()>& handler)
 {
-    if (ending_)
+    if (!handlesEvents())
         return;
     ++depth_;
     try {
@@ -167,17 +169,18 @@ void FOM::dispatch(const std::function<void()>& handler)
         fail(QStringLiteral("思いがけないエラーが起きました。"));
     }
     --depth_;
-    if (depth_ == 0 && closeRequested_ && !ending_) {
-        closeRequested_ = false;
+    if (depth_ == 0 && life_ == Life::CloseAsked)
         dispatch([this] { Form_Unload(); });
-    }
 }
 
 void FOM::fail(const QString& message)
 {
-    if (ending_)
+    if (!handlesEvents())
         return;
-    ending_ = true;
+    // A failing shutdown has closed the tune already: that is its first
+    // step, and the sound control reports no errors.
+    const bool tuneOpen = life_ != Life::Closing;
+    life_ = Life::Failed;
     stopTimers();   // nothing ticks behind the error box
     QString text = message;
     // The table must outlive the error: write it before anything else.
@@ -188,7 +191,7 @@ void FOM::fail(const QString& message)
             text += QStringLiteral("\n\n") + e.message();
         }
     }
-    if (!tuneClosed_)
+    if (tuneOpen)
         BGM_CLOSE();
     text += QStringLiteral("\n\nゲームを終了します。");
     sv_.dialogs.error(text, kAppTitle);
@@ -197,7 +200,7 @@ void FOM::fail(const QString& message)
 
 void FOM::finish(int status)
 {
-    ending_ = true;
+    life_ = Life::Ended;
     stopTimers();
     if (!exitStatus_) {
         exitStatus_ = status;

@@ -128,8 +128,17 @@ private:
     QByteArray tableAsRead_;     // the file's first 60 bytes at start-up
     int entriesMade_ = 0;        // entries RANKING_CHECK has made in this run
     int depth_ = 0;              // handlers now running, nested ones included
-    bool closeRequested_ = false;
-    bool tuneClosed_ = false;
-    bool ending_ = false;        // shutting down or failed: no further event is handled
+
+    // The window's life, written here in app/ only. Events are handled
+    // until it has failed or ended.
+    enum class Life {
+        Running,      // events come and go
+        CloseAsked,   // closed while a handler waits on a box: the shutdown follows that handler
+        Closing,      // the shutdown runs: the tune first, then the table
+        Failed,       // an error ends the game: the table is written, its box is up
+        Ended,        // the program has ended, or exits without its shutdown
+    };
+    Life life_ = Life::Running;
+    bool handlesEvents() const { return life_ != Life::Failed && life_ != Life::Ended; }
     std::optional<int> exitStatus_;
 };
