@@ -114,7 +114,7 @@ void FOM::Form_Load()
     LBl.move(0, 0, 100, 100);
     SEimg.move(0, 0, 100, 100);
     // Still the values at program start: top is the altitude itself here.
-    IMG.move(0, st.altitude, st.growth + 10, st.growth + 30);
+    drawHero(0, st.altitude);
     window.canvas().sendToBack(IMG);
     BGM_OPEN();
     STAR_CREATE();

@@ -117,6 +117,16 @@ private:
     void STAR_PLACE(int16_t i);
     void showPage(const QString& pictureFile, const QString& text);
     void flightStart();
+    // SEimg shown over the window, IMG hidden, the gravity and star timers
+    // off, LBl centred in `textColour`: the screen of the new game and the goal.
+    void showStoryScreen(const QColor& textColour);
+    // The hero as every flight begins him, at the new game and at each
+    // checkpoint: altitude 50, downRate 1, growth 0.
+    void freshHero();
+    // IMG at `left`, `top`, growth + 10 wide and growth + 30 high.
+    void drawHero(float left, float top);
+    // SHP(0) to SHP(3) shown or hidden, in that order.
+    void showStars(bool shown);
 
     void buildLayout();
     void fail(const QString& message);
