@@ -81,18 +81,6 @@ void FOM::RANKING_CHECK()
     st.ranking[size_t(i)].name = score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位")));
 }
 
-void FOM::saveBeforeExit()
-{
-    if (!scoreFile_.isOpen())
-        return;
-    ending_ = true;
-    try {
-        RANKING_SAVE();
-    } catch (...) {
-        // Nothing is left to show a box on; the file keeps what it held.
-    }
-}
-
 void FOM::mnu3_Click()
 {
     QString text;
