@@ -4,6 +4,9 @@
 
 #include "app/exit_save.h"
 #include "app/fom.h"
+#include "menus/help_texts.h"
+#include "platform/command_line.h"
+#include "platform/game_error.h"
 #include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
@@ -19,9 +22,39 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
+
+void print(std::FILE* to, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), to);
+    std::fflush(to);
+}
+
+// --help, --version and arguments the game does not know: answered before
+// any display is needed. The exit status, or nullopt to play.
+std::optional<int> answerCommandLine(int argc, char** argv)
+{
+    const platform::CommandLine line = platform::readCommandLine(argc, argv);
+    switch (line.asked) {
+    case platform::CommandLine::Play:
+        return std::nullopt;
+    case platform::CommandLine::Help: {
+        const QString folder = platform::scoreFolderPath(platform::runningProgramFolder());
+        print(stdout, platform::usageText(folder.isEmpty() ? QString() : folder + QStringLiteral("/scr.dat")));
+        return 0;
+    }
+    case platform::CommandLine::Version:
+        print(stdout, platform::versionText(help_text::kVersion));
+        return 0;
+    case platform::CommandLine::Unknown:
+        print(stderr, platform::unknownArgumentText(line.unknown));
+        return 2;
+    }
+    return 2;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -30,9 +63,15 @@ int main(int argc, char** argv)
     // still writes the ranking, not kill the game by SIGPIPE at the first
     // write to the dead socket.
     std::signal(SIGPIPE, SIG_IGN);
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     platform::sendPixelsOverTheConnection();
-    platform::chooseWindowSystem(argc, argv);
+    if (const QString noDisplay = platform::chooseWindowSystem(argc, argv); !noDisplay.isEmpty()) {
+        print(stderr, noDisplay + QLatin1Char('\n'));
+        return 1;
+    }
     QApplication app(argc, argv);
+    platform::releaseXServerProbe();
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
     // Ties the window to the desktop entry (its icon and name in the task bar).
@@ -52,13 +91,22 @@ int main(int argc, char** argv)
     platform::QtDialogs dialogs;
     platform::WavePlayer sound(platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
     platform::SeededRandom random;
+    // An installed copy's folder for the ranking that cannot be made ends
+    // the game with the score file's box, before anything is shown.
+    QString scoreDir;
+    std::optional<platform::GameError> noScoreFolder;
+    try {
+        scoreDir = platform::scoreFolder(QCoreApplication::applicationDirPath());
+    } catch (const platform::GameError& e) {
+        noScoreFolder = e;
+    }
     FOM fom(Services{
         .timers = timers,
         .dialogs = dialogs,
         .sound = sound,
         .random = random,
         .programDir = QCoreApplication::applicationDirPath(),
-        .scoreDir = platform::scoreFolder(QCoreApplication::applicationDirPath()),
+        .scoreDir = scoreDir,
         .screenHeight = [] { return platform::screenPixelHeight(); },
         .endProgram = [](int status) { QCoreApplication::exit(status); },
     });
@@ -70,7 +118,10 @@ int main(int argc, char** argv)
     // is on the screen (or after two seconds, if the window stays unseen).
     fom.window.canvas().afterFirstPaint = [&sound] { sound.prepare(); };
     QTimer::singleShot(2000, &app, [&sound] { sound.prepare(); });
-    fom.start();
+    if (noScoreFolder)
+        fom.dispatch([&noScoreFolder] { throw *noScoreFolder; });
+    else
+        fom.start();
     if (fom.exitStatus())
         return *fom.exitStatus();
     const int status = app.exec();

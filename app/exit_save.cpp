@@ -37,3 +37,15 @@ TableSavedOnExit::~TableSavedOnExit()
 {
     g_window = nullptr;
 }
+
+void FOM::saveBeforeExit()
+{
+    if (!scoreFile_.isOpen())
+        return;
+    life_ = Life::Ended;
+    try {
+        RANKING_SAVE();
+    } catch (...) {
+        // Nothing is left to show a box on; the file keeps what it held.
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 
+#include "assets/picture_words.h"
 #include "assets/shipped_art.h"
 #include "platform/game_error.h"
 
@@ -52,6 +53,7 @@ void FOM::buildLayout()
     SHP[0]->setFillColor(QColor(255, 0, 0));
     SHP[0]->move(45, 45, 10, 10);
     IMG.move(0, 0, 10, 30);
+    IMG.setAccessibleName(QStringLiteral("ミルテオ"));
 
     // Back to front, in the order of the layout.
     platform::Canvas& canvas = window.canvas();
@@ -90,7 +92,7 @@ void FOM::buildLayout()
 void FOM::start()
 {
     dispatch([this] { Form_Load(); });
-    if (ending_)
+    if (!handlesEvents())
         return;
     window.showCentred();
     // The window's only Activate: the first new game runs before any click,
@@ -114,7 +116,7 @@ void FOM::Form_Load()
     LBl.move(0, 0, 100, 100);
     SEimg.move(0, 0, 100, 100);
     // Still the values at program start: top is the altitude itself here.
-    IMG.move(0, st.altitude, st.growth + 10, st.growth + 30);
+    drawHero(0, st.altitude);
     window.canvas().sendToBack(IMG);
     BGM_OPEN();
     STAR_CREATE();
@@ -124,6 +126,7 @@ void FOM::Form_Load()
 
 void FOM::Form_Unload()
 {
+    life_ = Life::Closing;
     BGM_CLOSE();
     RANKING_SAVE();
     finish(0);
@@ -136,7 +139,7 @@ void FOM::mnu2_Click()
 
 void FOM::requestClose()
 {
-    if (ending_) {
+    if (!handlesEvents()) {
         // Only the error box can be open now, and the table is written.
         sv_.dialogs.closeAll();
         return;
@@ -144,7 +147,8 @@ void FOM::requestClose()
     if (depth_ > 0) {
         // A handler is waiting on a box (the name prompt, a message): close
         // it as Cancel, and shut down once that handler has finished.
-        closeRequested_ = true;
+        if (life_ == Life::Running)
+            life_ = Life::CloseAsked;
         sv_.dialogs.closeAll();
         return;
     }
@@ -153,7 +157,7 @@ void FOM::requestClose()
 
 void FOM::dispatch(const std::function<void()>& handler)
 {
-    if (ending_)
+    if (!handlesEvents())
         return;
     ++depth_;
     try {
@@ -167,17 +171,18 @@ void FOM::dispatch(const std::function<void()>& handler)
         fail(QStringLiteral("思いがけないエラーが起きました。"));
     }
     --depth_;
-    if (depth_ == 0 && closeRequested_ && !ending_) {
-        closeRequested_ = false;
+    if (depth_ == 0 && life_ == Life::CloseAsked)
         dispatch([this] { Form_Unload(); });
-    }
 }
 
 void FOM::fail(const QString& message)
 {
-    if (ending_)
+    if (!handlesEvents())
         return;
-    ending_ = true;
+    // A failing shutdown has closed the tune already: that is its first
+    // step, and the sound control reports no errors.
+    const bool tuneOpen = life_ != Life::Closing;
+    life_ = Life::Failed;
     stopTimers();   // nothing ticks behind the error box
     QString text = message;
     // The table must outlive the error: write it before anything else.
@@ -188,7 +193,7 @@ void FOM::fail(const QString& message)
             text += QStringLiteral("\n\n") + e.message();
         }
     }
-    if (!tuneClosed_)
+    if (tuneOpen)
         BGM_CLOSE();
     text += QStringLiteral("\n\nゲームを終了します。");
     sv_.dialogs.error(text, kAppTitle);
@@ -197,7 +202,7 @@ void FOM::fail(const QString& message)
 
 void FOM::finish(int status)
 {
-    ending_ = true;
+    life_ = Life::Ended;
     stopTimers();
     if (!exitStatus_) {
         exitStatus_ = status;
@@ -215,5 +220,7 @@ void FOM::stopTimers()
 
 platform::Picture FOM::picture(const QString& name) const
 {
-    return platform::loadPicture(st.appDir + name);
+    platform::Picture loaded = platform::loadPicture(st.appDir + name);
+    loaded.setDescription(art::pictureWords(name));
+    return loaded;
 }

@@ -59,42 +59,63 @@ public:
     // Set once the program has ended, with its exit status.
     std::optional<int> exitStatus() const { return exitStatus_; }
 
-    // The two public methods of the window.
+    // The two public methods of the window (play/flight.cpp).
+    // One wing beat: the wings flip, every second beat counts a unit of
+    // distance and may reach the goal or a checkpoint, then the hero rises.
     void MIRUTEO_PLAY();
+    // Every change of altitude: redraws the hero, melts the wings at the
+    // top, ends the flight at the bottom or when the wings are gone.
     void MIRUTEOITI_HENGE(const int16_t& change);
 
-    // The game state and the controls, by the names of the window's layout.
+    // The game state, and the controls under the short names the window's
+    // layout gave them. From the first new game on LBl lies in front of all.
     GameState st;
-    platform::GameWindow window;
-    platform::Label LBl;
-    platform::Image SEimg;
-    platform::Image IMG;
-    std::array<platform::Image, 2> E;
-    std::array<std::unique_ptr<platform::Shape>, 4> SHP;
-    std::unique_ptr<platform::Timer> MMCTIM;
-    std::unique_ptr<platform::Timer> miruteoTIM;
-    std::unique_ptr<platform::Timer> SHPTIM;
-    platform::SoundControl& MMC;
-    platform::MenuItem playmnu1[2];
-    platform::MenuItem mnu1[3];
-    platform::MenuItem mnu2;
-    platform::MenuItem mnu3;
+    platform::GameWindow window;   // the fixed-size frame: title, icon, close button, menu bar, canvas
+    platform::Label LBl;           // the transparent label over the whole window: it takes every
+                                   // click, and shows the story texts, the distance, the deaths
+    platform::Image SEimg;         // the full-window story picture: the title, the story, the ending
+    platform::Image IMG;           // the hero's image, stretched to his box; a click on it is a beat
+    std::array<platform::Image, 2> E;   // the two wing pictures, never shown: IMG copies E[0] or E[1]
+    std::array<std::unique_ptr<platform::Shape>, 4> SHP;   // the four stars; SHP[1..3] copy SHP[0]
+    std::unique_ptr<platform::Timer> MMCTIM;       // the tune's loop timer: one tick per tune length
+    std::unique_ptr<platform::Timer> miruteoTIM;   // the gravity timer: each tick lowers the hero
+    std::unique_ptr<platform::Timer> SHPTIM;       // the star timer: each tick shrinks or moves the stars
+    platform::SoundControl& MMC;   // the sound control that plays o.wav, driven by command words
+    platform::MenuItem playmnu1[2];   // under "メニュウ": [0] "遊び方", [1] "バージョン"
+    platform::MenuItem mnu1[3];       // under "オプション", check marks that are the switches:
+                                      // [0] "ＢＧＭ", [1] "無限モード", [2] "背景効果"
+    platform::MenuItem mnu2;          // "初期化スタート" on the bar: a new game at once
+    platform::MenuItem mnu3;          // "ランキング" on the bar: the ranking box
 
     // Events, by control and event. Each runs through dispatch() when it
     // comes from the window; tests may call them directly through it too.
+    // The start-up (app/fom.cpp): the window sized, the controls laid out,
+    // the tune opened, the stars made, the table read.
     void Form_Load();
-    // The new game: the first activation, the restart command and the scenes run it.
+    // The new game (app/new_game.cpp): the first activation, the restart
+    // command and the scenes run it.
     void Form_Activate();
+    // The shutdown (app/fom.cpp): the tune closed, the table written, the end.
     void Form_Unload();
+    // A press where neither the label nor the hero lies: a beat (play/flight.cpp).
     void Form_MouseDown(Qt::MouseButton button);
+    // A click on the label: the next page, the flight start or a beat (play/scenes.cpp).
     void LBl_Click();
+    // A click on the hero: a beat (play/flight.cpp).
     void IMG_Click();
+    // A tick of gravity: the hero sinks by downRate, the next tick comes sooner (play/flight.cpp).
     void miruteoTIM_Timer();
+    // A tick of the star timer: each star shrinks, or is placed anew (media/stars.cpp).
     void SHPTIM_Timer();
+    // A tick of the loop timer: the tune from its start, if "ＢＧＭ" is ticked (media/bgm.cpp).
     void MMCTIM_Timer();
+    // "遊び方" or "バージョン" chosen: the help or version box (menus/help.cpp).
     void playmnu1_Click(int16_t index);
+    // An option switch chosen: its mark turned over and applied (menus/options.cpp).
     void mnu1_Click(int16_t index);
+    // "初期化スタート" chosen: the new game (app/fom.cpp).
     void mnu2_Click();
+    // "ランキング" chosen: the five places in a box (ranking/ranking.cpp).
     void mnu3_Click();
 
     // Runs one event handler. A GameError escaping it shows the error box,
@@ -107,16 +128,35 @@ public:
 private:
     friend class FomTestAccess;
 
+    // The table (ranking/ranking.cpp): read from scr.dat at start-up,
+    // written back at shutdown (merged with another copy's entries), and a
+    // finished flight offered a place, with the name prompt, at the new game.
     void RANKING_LOAD();
     void RANKING_SAVE();
     void RANKING_CHECK();
+    // The tune (media/bgm.cpp): opened at start-up, restarted from its
+    // beginning, closed at shutdown.
     void BGM_OPEN();
     void BGM_REPLAY();
     void BGM_CLOSE();
+    // The stars (media/stars.cpp): SHP[1..3] made at start-up; star i given
+    // a random colour, place and size.
     void STAR_CREATE();
     void STAR_PLACE(int16_t i);
+    // A story page (play/scenes.cpp): SEimg's picture from its file, LBl's words.
     void showPage(const QString& pictureFile, const QString& text);
+    // The click on the last story page: the hero shown, gravity on, the stars if ticked.
     void flightStart();
+    // SEimg shown over the window, IMG hidden, the gravity and star timers
+    // off, LBl centred in `textColour`: the screen of the new game and the goal.
+    void showStoryScreen(const QColor& textColour);
+    // The hero as every flight begins him, at the new game and at each
+    // checkpoint: altitude 50, downRate 1, growth 0.
+    void freshHero();
+    // IMG at `left`, `top`, growth + 10 wide and growth + 30 high.
+    void drawHero(float left, float top);
+    // SHP(0) to SHP(3) shown or hidden, in that order.
+    void showStars(bool shown);
 
     void buildLayout();
     void fail(const QString& message);
@@ -128,8 +168,17 @@ private:
     QByteArray tableAsRead_;     // the file's first 60 bytes at start-up
     int entriesMade_ = 0;        // entries RANKING_CHECK has made in this run
     int depth_ = 0;              // handlers now running, nested ones included
-    bool closeRequested_ = false;
-    bool tuneClosed_ = false;
-    bool ending_ = false;        // shutting down or failed: no further event is handled
+
+    // The window's life, written here in app/ only. Events are handled
+    // until it has failed or ended.
+    enum class Life {
+        Running,      // events come and go
+        CloseAsked,   // closed while a handler waits on a box: the shutdown follows that handler
+        Closing,      // the shutdown runs: the tune first, then the table
+        Failed,       // an error ends the game: the table is written, its box is up
+        Ended,        // the program has ended, or exits without its shutdown
+    };
+    Life life_ = Life::Running;
+    bool handlesEvents() const { return life_ != Life::Failed && life_ != Life::Ended; }
     std::optional<int> exitStatus_;
 };

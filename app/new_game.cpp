@@ -13,23 +13,26 @@ void FOM::Form_Activate()
     LBl.show();
     window.canvas().bringToFront(LBl);
     LBl.setText(QString());
-    SEimg.show();
-    IMG.hide();
-    miruteoTIM->setEnabled(false);
-    SHPTIM->setEnabled(false);
-    LBl.setTextColor(QColor(0, 0, 0));
-    LBl.setAlignment(platform::Label::Align::Centre);
+    showStoryScreen(QColor(0, 0, 0));
     st.scene = QString::fromLatin1("open");
     st.page = 0;
-    st.growth = 0;
+    freshHero();
     st.distance = 1;
-    st.altitude = 50;
-    st.downRate = 1;
     st.wingFrame = 1;
     miruteoTIM->setInterval(500);
-    IMG.move(0, st.altitude, 10, 30);
+    drawHero(0, st.altitude);
     for (int16_t i = 0; i < 4; ++i) {
         STAR_PLACE(i);
         SHP[i]->hide();
     }
+}
+
+void FOM::showStoryScreen(const QColor& textColour)
+{
+    SEimg.show();
+    IMG.hide();
+    miruteoTIM->setEnabled(false);
+    SHPTIM->setEnabled(false);
+    LBl.setTextColor(textColour);
+    LBl.setAlignment(platform::Label::Align::Centre);
 }

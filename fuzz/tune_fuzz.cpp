@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The whole path of a tune file, as "o.wav" may hold anything: the
 // program's own header reader, the decoder, the format the sound server is
-// handed, the conversion to it and the reads the stream makes.
+// handed, the samples at its rate and the reads the stream makes.
 
 #include "platform/sound/pcm_source.h"
 #include "platform/sound/tune_data.h"
@@ -66,18 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pcm.frames() == 0)
         return 0;
 
-    const QAudioFormat format = playbackFormat(pcm);
-    require(format.sampleRate() >= kLowestPlaybackRate && format.sampleRate() <= kHighestPlaybackRate);
-    require(format.channelCount() == pcm.channels);
-    const QByteArray bytes = convertPcm(pcm, format);
-    require(bytes.size() % format.bytesPerFrame() == 0);
+    const pa_sample_spec format = playbackFormat(pcm);
+    require(format.rate >= uint32_t(kLowestPlaybackRate) && format.rate <= uint32_t(kHighestPlaybackRate));
+    require(format.channels == pcm.channels && format.format == PA_SAMPLE_S16LE);
+    const qint64 frameBytes = qint64(pa_frame_size(&format));
+    const QByteArray bytes = samplesAtRate(pcm, int(format.rate));
+    require(bytes.size() % frameBytes == 0);
 
     // The stream reads in pieces of any size, and rewinds half way.
-    PcmSource source(bytes, format.bytesPerFrame());
+    PcmSource source(bytes, int(frameBytes));
     char buffer[4099];
     qint64 total = 0;
     for (qint64 got; (got = source.read(buffer, sizeof buffer)) > 0;) {
-        require(got % format.bytesPerFrame() == 0);
+        require(got % frameBytes == 0);
         total += got;
         if (total >= bytes.size() / 2 && total - got < bytes.size() / 2)
             source.rewind();

@@ -21,7 +21,6 @@ void FOM::BGM_REPLAY()
 void FOM::BGM_CLOSE()
 {
     MMC.command(QStringLiteral("close"));
-    tuneClosed_ = true;
 }
 
 void FOM::MMCTIM_Timer()

@@ -35,6 +35,12 @@ void FOM::STAR_PLACE(int16_t i)
               float(std::floor(double(r4) * 30)), float(std::floor(double(r5) * 30)));
 }
 
+void FOM::showStars(bool shown)
+{
+    for (auto& star : SHP)
+        star->setVisible(shown);
+}
+
 void FOM::SHPTIM_Timer()
 {
     for (int16_t i = 0; i < 4; ++i) {

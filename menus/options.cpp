@@ -19,16 +19,9 @@ void FOM::mnu1_Click(int16_t index)
             MMC.command(QStringLiteral("stop"));
             MMCTIM->setEnabled(false);
         }
-    } else if (index == 2) {
-        const bool flying = st.scene == QString();
-        if (flying && item.checked()) {
-            for (auto& star : SHP)
-                star->show();
-            SHPTIM->setEnabled(true);
-        } else if (flying && !item.checked()) {
-            for (auto& star : SHP)
-                star->hide();
-            SHPTIM->setEnabled(false);
-        }
+    } else if (index == 2 && st.scene == QString()) {
+        // During a flight: the stars first, then their timer, either way.
+        showStars(item.checked());
+        SHPTIM->setEnabled(item.checked());
     }
 }

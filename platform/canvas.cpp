@@ -2,13 +2,20 @@
 // SPDX-License-Identifier: MIT
 #include "platform/canvas.h"
 
+#include "platform/accessibility.h"
+
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace platform {
@@ -40,6 +47,12 @@ TextLayout layoutOf(const Label& label)
     return {text, flags};
 }
 
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // Antialiased glyphs may reach a little past the text's bounding box.
 constexpr int kInkMargin = 2;
 
@@ -49,12 +62,23 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    // Takes the keyboard when the window is activated: the switch keys.
+    setFocusPolicy(Qt::StrongFocus);
+    installCanvasAccessibility();
 }
 
 Canvas::~Canvas()
 {
+    accessible_.reset();
     for (Control* c : stack_)
         c->canvas_ = nullptr;
+}
+
+ControlAccessibility& Canvas::accessibility() const
+{
+    if (!accessible_)
+        accessible_ = std::make_unique<ControlAccessibility>(const_cast<Canvas&>(*this));
+    return *accessible_;
 }
 
 void Canvas::add(Control& c)
@@ -79,6 +103,8 @@ void Canvas::remove(Control& c)
     c.canvas_ = nullptr;
     if (pressed_ == &c)
         pressed_ = nullptr;
+    if (accessible_)
+        accessible_->forget(c);
 }
 
 void Canvas::bringToFront(Control& c)
@@ -135,6 +161,9 @@ QRect Canvas::toDevice(const QRectF& logical, QSize size) const
 
 void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
 {
+    // Told only while a screen reader listens: otherwise nothing is made.
+    if (QAccessible::isActive())
+        accessibility().changed(const_cast<Control&>(c));
     if (c.kind() == Control::Kind::Label) {
         labelChanged(static_cast<const Label&>(c), oldBox);
         return;
@@ -308,34 +337,107 @@ void Canvas::paintEvent(QPaintEvent* e)
     }
 }
 
-void Canvas::mousePressEvent(QMouseEvent* e)
+void Canvas::pressAt(QPointF device, Qt::MouseButton button)
 {
-    Control* c = controlAt(toLogical(e->position()));
+    Control* c = controlAtPixel(device);
     if (c) {
         // A click is a left press and release over the same control.
-        pressed_ = e->button() == Qt::LeftButton ? c : nullptr;
+        pressed_ = button == Qt::LeftButton ? c : nullptr;
         return;
     }
     pressed_ = nullptr;
     if (onMouseDown)
-        onMouseDown(e->button());
+        onMouseDown(button);
 }
 
-void Canvas::mouseReleaseEvent(QMouseEvent* e)
+void Canvas::releaseAt(QPointF device, Qt::MouseButton button)
 {
     Control* pressed = pressed_;
     pressed_ = nullptr;
-    if (!pressed || e->button() != Qt::LeftButton)
+    if (!pressed || button != Qt::LeftButton)
         return;
-    if (controlAt(toLogical(e->position())) == pressed && pressed->onClick)
+    if (controlAtPixel(device) == pressed && pressed->onClick)
         pressed->onClick();
 }
 
-void Canvas::mouseDoubleClickEvent(QMouseEvent*)
+void Canvas::secondPressOfDoubleClick()
 {
     // The second press of a double click is neither a Click nor a MouseDown:
     // two quick clicks count as one.
     pressed_ = nullptr;
+}
+
+void Canvas::mousePressEvent(QMouseEvent* e)
+{
+    pressAt(e->position(), e->button());
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* e)
+{
+    releaseAt(e->position(), e->button());
+}
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent*)
+{
+    secondPressOfDoubleClick();
+}
+
+bool Canvas::isSwitchKey(const QKeyEvent& e)
+{
+    // Only the plain keys: with Alt, Ctrl or Shift they belong to the menus
+    // and to whatever else the desktop does with them.
+    const Qt::KeyboardModifiers others = e.modifiers() & ~Qt::KeypadModifier;
+    return others == Qt::NoModifier
+           && (e.key() == Qt::Key_Space || e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter);
+}
+
+void Canvas::keyPressEvent(QKeyEvent* e)
+{
+    if (!isSwitchKey(*e)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    // A key held down repeats: it is still the one press. So is a second
+    // switch key pressed while the first is down, as a mouse button cannot
+    // be pressed twice without a release.
+    if (e->isAutoRepeat() || switchDown_ != 0)
+        return;
+    switchDown_ = e->key();
+    // A press at the switch point, as a mouse press there; a second press
+    // within the double-click time of the one that began a click is a
+    // double click's, and the press after that begins a click again.
+    const qint64 now = keyClockMs ? keyClockMs() : steadyMs();
+    const bool second = firstSwitchPress_
+                        && now - *firstSwitchPress_ < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (second) {
+        secondPressOfDoubleClick();
+        firstSwitchPress_.reset();
+    } else {
+        pressAt(switchPoint(), Qt::LeftButton);
+        firstSwitchPress_ = now;
+    }
+}
+
+void Canvas::keyReleaseEvent(QKeyEvent* e)
+{
+    if (!isSwitchKey(*e)) {
+        QWidget::keyReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat() || e->key() != switchDown_)
+        return;
+    switchDown_ = 0;
+    releaseAt(switchPoint(), Qt::LeftButton);
+}
+
+void Canvas::focusOutEvent(QFocusEvent* e)
+{
+    // A key released after the keyboard went elsewhere (a menu, a box)
+    // never comes here: the press it began gives no click.
+    switchDown_ = 0;
+    QWidget::focusOutEvent(e);
 }
 
 } // namespace platform

@@ -3,15 +3,21 @@
 #pragma once
 // The window's client area: paints the lightweight controls over the black
 // background in stacking order, on the 100 x 100 logical grid, and turns
-// mouse presses into the controls' clicks or the window's MouseDown.
+// mouse presses into the controls' clicks or the window's MouseDown. The
+// space bar and Return press there too, for players who play with one
+// switch; screen readers find the controls through platform/accessibility.
 
 #include "platform/controls.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
+
+class ControlAccessibility;
 
 class Canvas : public QWidget {
     Q_OBJECT
@@ -28,6 +34,16 @@ public:
 
     // The topmost visible label or image whose box holds the point (logical units).
     Control* controlAt(QPointF logical) const;
+    // The same for a point in the widget's pixels.
+    Control* controlAtPixel(QPointF device) const { return controlAt(toLogical(device)); }
+    // Where a control lies in the widget's pixels.
+    QRect controlRect(const Control& c) const { return toDevice(c.box(), size()); }
+    // Where a key press is a click: the middle of the window, which the
+    // label covers from the first new game on.
+    QPointF switchPoint() const { return {width() / 2.0, height() / 2.0}; }
+
+    // The controls' accessible objects, made at a screen reader's first question.
+    ControlAccessibility& accessibility() const;
 
     // Paints every control into a painter covering `size` device pixels;
     // with `dirty`, only what lies in that rectangle.
@@ -40,6 +56,10 @@ public:
 
     // A press where no label or image lies; any button.
     std::function<void(Qt::MouseButton)> onMouseDown;
+    // The clock that times two presses of a switch key, in milliseconds:
+    // the steady clock unless a test sets its own. (Key events from the X
+    // server carry no time of their own.)
+    std::function<qint64()> keyClockMs;
     // Once, just after the first paint has reached the screen: for work that
     // must not hold up the first picture.
     std::function<void()> afterFirstPaint;
@@ -55,8 +75,18 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // The steps of a mouse press, its release and the second press of a
+    // double click; the switch keys take the same ones.
+    void pressAt(QPointF device, Qt::MouseButton button);
+    void releaseAt(QPointF device, Qt::MouseButton button);
+    void secondPressOfDoubleClick();
+    static bool isSwitchKey(const QKeyEvent& e);
+
     void repaintArea(const QRectF& before, const QRectF& after);
     void labelChanged(const Label& label, const QRectF& oldBox);
     QPointF toLogical(QPointF device) const;
@@ -69,6 +99,11 @@ private:
     std::vector<Control*> stack_;
     Control* pressed_ = nullptr;   // the control under a left press, awaiting release
     bool painted_ = false;
+    int switchDown_ = 0;           // the switch key held down, if any
+    // When the last switch press that began a click was made: a second
+    // press soon after is a double click's, as with a mouse.
+    std::optional<qint64> firstSwitchPress_;
+    mutable std::unique_ptr<ControlAccessibility> accessible_;
 };
 
 } // namespace platform

@@ -26,6 +26,14 @@ void Control::setVisible(bool on)
     changed();
 }
 
+void Control::setAccessibleName(const QString& name)
+{
+    if (name == accessibleName_)
+        return;
+    accessibleName_ = name;
+    changed();
+}
+
 void Control::move(float left, float top, float width, float height)
 {
     if (left == left_ && top == top_ && width == width_ && height == height_)

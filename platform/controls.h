@@ -43,6 +43,12 @@ public:
     // Labels and images take clicks; shapes let them through.
     std::function<void()> onClick;
 
+    // What a screen reader calls an image, whatever picture it shows; an
+    // image without one is called by its picture's description, a label by
+    // its words.
+    const QString& accessibleName() const { return accessibleName_; }
+    void setAccessibleName(const QString& name);
+
 protected:
     void changed();
 
@@ -52,6 +58,7 @@ private:
     Canvas* canvas_ = nullptr;
     bool visible_ = true;
     float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    QString accessibleName_;
 };
 
 class Label final : public Control {

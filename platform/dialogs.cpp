@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +31,22 @@ QString lines(QString text)
 
 // Room beside the title in a title bar: the icon and up to three buttons
 // with their margins, as the common window managers and Qt's own Wayland
-// decoration draw them.
+// decoration draw them. No window manager tells how wide they are (its
+// frame's extents give the borders only), so this stays a measure of theirs.
 constexpr int kTitleBarExtras = 168;
 
+// The frame the window manager says it drew, in Qt's pixels.
+QMargins reportedFrame(const QWidget& w)
+{
+    const QMargins pixels = x11::frameExtents(w).value_or(QMargins());
+    const double dpr = w.devicePixelRatioF();
+    const auto logical = [dpr](int px) { return int(std::lround(px / dpr)); };
+    return {logical(pixels.left()), logical(pixels.top()), logical(pixels.right()), logical(pixels.bottom())};
+}
+
 // The frame the window manager drew around a shown window. Qt does not
-// learn every window manager's frame (not mutter's around a box); the
-// window manager's own word is asked then.
+// learn every window manager's frame; the window manager's own word is
+// asked then.
 QMargins frameOf(const QWidget* w)
 {
     if (!w || !w->isVisible())
@@ -45,18 +54,13 @@ QMargins frameOf(const QWidget* w)
     const QRect frame = w->frameGeometry(), client = w->geometry();
     const QMargins known(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                          frame.bottom() - client.bottom());
-    if (known != QMargins())
-        return known;
-    const QMargins pixels = x11::frameExtents(*w).value_or(QMargins());
-    const double dpr = w->devicePixelRatioF();
-    const auto logical = [dpr](int px) { return int(std::lround(px / dpr)); };
-    return {logical(pixels.left()), logical(pixels.top()), logical(pixels.right()), logical(pixels.bottom())};
+    return known != QMargins() ? known : reportedFrame(*w);
 }
 
 // Where a box's frame goes for the box to lie centred over the game window
 // once it is shown; before that (an error at start-up), centred on the
 // screen. Kept on the screen when the window lies at its edge.
-QPoint centredBoxCorner(const QWidget& box, const QMargins& frame, const QWidget* owner)
+QPoint centredBoxCorner(QSize box, const QMargins& frame, const QWidget* owner)
 {
     const QSize outer(box.width() + frame.left() + frame.right(), box.height() + frame.top() + frame.bottom());
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
@@ -73,14 +77,23 @@ QPoint centredBoxCorner(const QWidget& box, const QMargins& frame, const QWidget
     return corner;
 }
 
-// Moves a box so that its frame's corner lies at `corner`. Where Qt does not
-// know the frame (before the box is framed, or a frame Qt never learns), its
-// move places the client: room is made for the frame.
+// Moves a box so that its frame's corner lies at `corner`, by its client's
+// corner: Qt's move() takes the frame's corner as far as Qt knows the frame,
+// which is not always as far as the window manager drew it.
 void moveFrameTo(QWidget& box, QPoint corner, const QMargins& frame)
 {
-    if (box.frameGeometry() == box.geometry())
-        corner += QPoint(frame.left(), frame.top());
-    box.move(corner);
+    const QPoint client = corner + QPoint(frame.left(), frame.top());
+    box.move(client - (box.geometry().topLeft() - box.pos()));
+}
+
+// Whether an X event is the window manager's word on the frame of `w`.
+bool announcesFrame(const xcb_generic_event_t& ev, const QWidget& w)
+{
+    if ((ev.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    static const xcb_atom_t extents = x11::atoms(x11::connection(), {"_NET_FRAME_EXTENTS"})[0];
+    const auto& changed = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
+    return changed.window == xcb_window_t(w.winId()) && changed.atom == extents;
 }
 
 // The box's own width for its title: the title, in a bold face a size up as
@@ -96,16 +109,16 @@ int widthForTitle(const QWidget& box)
     return QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
 }
 
-// Both kinds of box: wide enough for their titles, and placed when they are
-// first shown, once their size is known and before the window system maps
-// them.
+// Both kinds of box: wide enough for their titles, and placed centred when
+// they are first shown, once their size is known and before the window
+// system maps them; placed again by their own frame once the window manager
+// has drawn it.
 template <class Box>
 class PlacedBox final : public Box {
 public:
     template <class... Args>
     explicit PlacedBox(QWidget* owner, Args&&... args) : Box(std::forward<Args>(args)...), owner_(owner)
     {
-        QObject::connect(&frameWatch_, &QTimer::timeout, this, [this] { placeFramed(); });
     }
 
     // Once the title is set.
@@ -128,42 +141,28 @@ protected:
         Box::showEvent(e);
         // Until the box is framed, the game window's frame is the best guess
         // of its own.
-        const QMargins guess = frameOf(owner_);
-        moveFrameTo(*this, centredBoxCorner(*this, guess, owner_), guess);
-        // The window manager frames it some milliseconds after it is shown:
-        // watch briefly for the frame, and place the box again if the guess
-        // was wrong.
-        frameChecks_ = 0;
-        inPlace_ = 0;
-        frameWatch_.start(10);
+        laidOut_ = this->size();
+        place(frameOf(owner_));
+    }
+
+    // The window manager tells the frame it drew once it has framed the
+    // box: the box is placed by that frame.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
+    {
+        if (eventType == "xcb_generic_event_t" && announcesFrame(*static_cast<xcb_generic_event_t*>(message), *this)
+            && reportedFrame(*this) != QMargins())
+            place(reportedFrame(*this));
+        return Box::nativeEvent(eventType, message, result);
     }
 
 private:
-    void placeFramed()
-    {
-        // Until it has stood where it belongs for a while: the window
-        // manager may place a box's frame, not its client, where the box
-        // asked to go.
-        const QMargins frame = frameOf(this);
-        if (++frameChecks_ >= 100) {
-            frameWatch_.stop();
-            return;
-        }
-        if (frame == QMargins())
-            return;
-        const QPoint want = centredBoxCorner(*this, frame, owner_);
-        if (this->geometry().topLeft() - QPoint(frame.left(), frame.top()) != want) {
-            moveFrameTo(*this, want, frame);
-            inPlace_ = 0;
-        } else if (++inPlace_ >= 10) {
-            frameWatch_.stop();
-        }
-    }
+    void place(const QMargins& frame) { moveFrameTo(*this, centredBoxCorner(laidOut_, frame, owner_), frame); }
 
     QPointer<QWidget> owner_;
-    QTimer frameWatch_;
-    int frameChecks_ = 0;
-    int inPlace_ = 0;   // checks in a row that found the box where it belongs
+    // The size the box was laid out at. While the window manager frames
+    // the box, Qt may for a moment report the size the window was created
+    // at.
+    QSize laidOut_;
 };
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)

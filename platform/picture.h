@@ -33,11 +33,16 @@ public:
     // Copies of one loaded file, or pictures of the same pixels.
     friend bool operator==(const Picture& a, const Picture& b);
 
+    // A few words on what the picture shows, for screen readers.
+    const QString& description() const { return description_; }
+    void setDescription(const QString& words) { description_ = words; }
+
 private:
     friend Picture loadPicture(const QString& path);
     struct File;
     std::shared_ptr<const File> file_;
     QImage pixels_;
+    QString description_;
 };
 
 // Loads a picture file for an image; a missing, unreadable or damaged file

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +18,15 @@
 
 namespace platform {
 
+namespace {
+
+// Another copy of the game holds the lock for a 60-byte read or write,
+// a matter of milliseconds: what holds it for this long is no copy in the
+// middle of a save.
+constexpr auto kLockPatience = std::chrono::seconds(3);
+constexpr long kLockRetryNs = 10'000'000;
+
+} // namespace
 
 RecordFile::~RecordFile()
 {
@@ -23,10 +34,10 @@ RecordFile::~RecordFile()
         ::close(fd_);
 }
 
-void RecordFile::fail(const QString& doing, int err) const
+void RecordFile::fail(const QString& doing, int err, const QString& after) const
 {
-    throw GameError(QStringLiteral("スコアファイル「%1」を%2できません（%3）。")
-                        .arg(QFileInfo(path_).fileName(), doing, reasonForError(err)),
+    throw GameError(QStringLiteral("スコアファイル「%1」を%2できません（%3）。%4")
+                        .arg(QFileInfo(path_).fileName(), doing, reasonForError(err), after),
                     path_);
 }
 
@@ -48,70 +59,140 @@ void RecordFile::open(const QString& path, int recordLength)
         fail(QStringLiteral("開くことが"), errno);
 }
 
-QByteArray RecordFile::read(int n) const
+bool RecordFile::readAt(off_t at, int size, QByteArray& out, int& error) const
 {
-    told(RecordAccess::Read, n);
-    QByteArray out(length_, '\0');
-    if (fd_ < 0 || n < 1)
-        return out;
-    const off_t at = off_t(n - 1) * length_;
+    out = QByteArray(size, '\0');
     ssize_t got = 0;
-    while (got < length_) {
-        const ssize_t r = ::pread(fd_, out.data() + got, size_t(length_ - got), at + got);
+    while (got < size) {
+        const ssize_t r = ::pread(fd_, out.data() + got, size_t(size - got), at + got);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            fail(QStringLiteral("読むことが"), errno);
+            error = errno;
+            return false;
         }
         if (r == 0)
-            break;   // the end of the file: the rest stays 0
+            break;   // the end of the file
         got += r;
     }
-    return out;
-}
-
-void RecordFile::write(int n, const QByteArray& bytes)
-{
-    told(RecordAccess::Write, n);
-    if (fd_ < 0 || n < 1)
-        fail(QStringLiteral("書くことが"), EBADF);
-    QByteArray rec = bytes.left(length_);
-    rec.append(QByteArray(length_ - rec.size(), '\0'));
-    const off_t at = off_t(n - 1) * length_;
-    ssize_t put = 0;
-    while (put < length_) {
-        const ssize_t w = ::pwrite(fd_, rec.constData() + put, size_t(length_ - put), at + put);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(QStringLiteral("書くことが"), errno);
-        }
-        put += w;
-    }
-}
-
-bool RecordFile::reattachIfGone()
-{
-    if (fd_ < 0)
-        return false;
-    struct stat open = {}, named = {};
-    const QByteArray native = QFile::encodeName(path_);
-    if (::fstat(fd_, &open) == 0 && ::stat(native.constData(), &named) == 0
-        && open.st_dev == named.st_dev && open.st_ino == named.st_ino)
-        return false;
-    ::close(fd_);
-    fd_ = -1;
-    this->open(path_, length_);
+    out.truncate(got);
     return true;
 }
 
-RecordFile::Lock::Lock(const RecordFile& file, Kind kind) : file_(file), fd_(file.fd_)
+QByteArray RecordFile::read(int n) const
+{
+    told(RecordAccess::Read, n);
+    QByteArray out;
+    int err = 0;
+    if (fd_ >= 0 && n >= 1 && !readAt(off_t(n - 1) * length_, length_, out, err))
+        fail(QStringLiteral("読むことが"), err);
+    // Bytes beyond the end of the file read as 0.
+    return out.append(QByteArray(length_ - out.size(), '\0'));
+}
+
+int RecordFile::writeAll(const QByteArray& bytes, ssize_t& put) const
+{
+    put = 0;
+    while (put < bytes.size()) {
+        // A short count (the disk filled up on the way) goes on with the rest.
+        const ssize_t w = calls.pwrite(fd_, bytes.constData() + put, size_t(bytes.size() - put), off_t(put));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (w == 0)
+            return ENOSPC;
+        put += w;
+    }
+    return 0;
+}
+
+QString RecordFile::holdsNow(const QByteArray& before, const QByteArray& records) const
+{
+    QByteArray now;
+    int err = 0;
+    if (!readAt(0, int(records.size()), now, err))
+        return QStringLiteral("ファイルの中身を確かめることもできません。");
+    if (now == before)
+        return QStringLiteral("ファイルの中身は書く前のままです。");
+    if (now == records)
+        return QStringLiteral("ファイルの中身は新しいランキングです。");
+    return QStringLiteral("ファイルの中身は途中まで書き換わっています。");
+}
+
+void RecordFile::writeRecords(const QByteArray& records)
+{
+    for (int n = 1; qsizetype(n) * length_ <= records.size(); ++n)
+        told(RecordAccess::Write, n);
+    const QString writing = QStringLiteral("書くことが");
+    if (fd_ < 0)
+        fail(writing, EBADF);
+    // In place, never by a new file renamed over it: the file keeps its
+    // links, its owner and mode, and the bytes after the records. What it
+    // holds where they go is kept to be put back should the write stop
+    // halfway.
+    struct stat was = {};
+    if (::fstat(fd_, &was) != 0)
+        fail(writing, errno);
+    QByteArray before;
+    int err = 0;
+    if (!readAt(0, int(records.size()), before, err))
+        fail(writing, err);
+    ssize_t put = 0;
+    if (const int writeErr = writeAll(records, put); writeErr != 0) {
+        if (put > 0) {
+            ssize_t back = 0;
+            if (writeAll(before, back) == 0 && S_ISREG(was.st_mode) && was.st_size < records.size())
+                calls.ftruncate(fd_, was.st_size);
+        }
+        fail(writing, writeErr, holdsNow(before, records));
+    }
+    // A full disk or a failing one may only show when the data reaches it.
+    if (calls.fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+        fail(QStringLiteral("保存"), errno,
+             QStringLiteral("ファイルの中身は新しいランキングですが、ディスクに届いたかどうか分かりません。"));
+}
+
+RecordFile::Standing RecordFile::reattachIfGone()
 {
     if (fd_ < 0)
+        return Standing::Same;
+    struct stat open = {}, named = {};
+    const QByteArray native = QFile::encodeName(path_);
+    const bool there = ::stat(native.constData(), &named) == 0;
+    if (there && ::fstat(fd_, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino)
+        return Standing::Same;
+    ::close(fd_);
+    fd_ = -1;
+    this->open(path_, length_);
+    return there ? Standing::Replaced : Standing::Made;
+}
+
+RecordFile::Lock::Lock(const RecordFile& file, Kind kind) : file_(file)
+{
+    if (file.fd_ < 0)
         return;
-    // The other copy holds it only while it reads or writes 60 bytes.
-    while (::flock(fd_, kind == Exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+    const int how = (kind == Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    const auto giveUpAt = std::chrono::steady_clock::now() + kLockPatience;
+    const auto waitAMoment = [&] {
+        if (file.lockWait)
+            return file.lockWait();
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            return false;
+        // A signal cuts the pause short; the time limit holds all the same,
+        // and the signal is handled once the game is back in its event loop.
+        const timespec pause = {0, kLockRetryNs};
+        ::nanosleep(&pause, nullptr);
+        return true;
+    };
+    while (::flock(file.fd_, how) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || !waitAMoment())
+            return;
     }
+    fd_ = file.fd_;
 }
 
 RecordFile::Lock::~Lock()
@@ -137,14 +218,11 @@ void RecordFile::close()
     told(RecordAccess::Close);
     const int fd = fd_;
     fd_ = -1;
-    // A full disk may only show when the data reaches it.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-    const int syncErr = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!synced)
-        fail(QStringLiteral("保存"), syncErr);
-    if (!closed)
-        fail(QStringLiteral("保存"), errno);
+    // The records are on the disk already; a file system that reports a
+    // fault only now (a network share) may not have kept them.
+    if (::close(fd) != 0 && errno != EINTR)
+        fail(QStringLiteral("保存"), errno,
+             QStringLiteral("ファイルの中身は新しいランキングですが、ディスクに届いたかどうか分かりません。"));
 }
 
 } // namespace platform

@@ -2,33 +2,133 @@
 // SPDX-License-Identifier: MIT
 #include "platform/score_folder.h"
 
+#include "platform/error_text.h"
+#include "platform/game_error.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include <cerrno>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+const QString kScoreFileName = QStringLiteral("scr.dat");
+
+std::optional<QByteArray> variable(const char* name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return qgetenv(name);
+}
+
+// The folder named by `bytes`, if the game can name it again: every path
+// goes to the file system through QFile::encodeName, and bytes that are no
+// text in the system's encoding would come back as another folder's name.
+QString usableFolder(const std::optional<QByteArray>& bytes)
+{
+    if (!bytes || bytes->isEmpty())
+        return {};
+    const QString folder = QFile::decodeName(*bytes);
+    if (QFile::encodeName(folder) != *bytes || QDir::isRelativePath(folder))
+        return {};
+    return QDir::cleanPath(folder);
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes `folder` and the folders above it that are missing (private to the
+// user, as data folders are). 0, or the error of the step that failed.
+int makeFolders(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    for (qsizetype end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/')
+            continue;
+        const QByteArray step = path.left(end);
+        if (::mkdir(step.constData(), 0700) == 0)
+            continue;
+        const int err = errno;
+        struct stat st = {};
+        if (::stat(step.constData(), &st) != 0)
+            return err;
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;   // a file where a folder must be
+    }
+    return 0;
+}
+
+[[noreturn]] void cannotOpen(const QString& reason, const QString& path)
+{
+    // In the words of the box for a score file that cannot be opened.
+    throw GameError(QStringLiteral("スコアファイル「%1」を開くことができません（%2）。").arg(kScoreFileName, reason),
+                    path);
+}
+
+} // namespace
 
 bool isInstalledCopy(const QString& programDir)
 {
     return QFileInfo(QDir(programDir).filePath(kInstalledMarker)).isFile();
 }
 
-QString userDataFolder()
+UserFolders UserFolders::ofThisUser()
 {
-    // Qt takes XDG_DATA_HOME as it is; a relative one would put the table
-    // wherever the game happens to be started, so it counts as unset.
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
+    UserFolders user{variable("HOME"), variable("XDG_DATA_HOME"), std::nullopt};
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        user.databaseHome = QByteArray(entry->pw_dir);
+    return user;
+}
+
+QString homeFolder(const UserFolders& user)
+{
+    // A home at the root would put the table at the top of the file system.
+    for (const auto& [candidate, mustExist] : {std::pair{user.home, false}, std::pair{user.databaseHome, true}}) {
+        const QString folder = usableFolder(candidate);
+        if (folder.isEmpty() || folder == QDir::rootPath() || (mustExist && !isFolder(folder)))
+            continue;
+        return folder;
+    }
+    return {};
+}
+
+QString userDataFolder(const UserFolders& user)
+{
+    QString base = usableFolder(user.dataHome);
+    if (base.isEmpty()) {
+        const QString home = homeFolder(user);
+        if (home.isEmpty())
+            return {};
+        base = home + QStringLiteral("/.local/share");
+    }
     return QDir::cleanPath(base + QStringLiteral("/hoshiwatari"));
 }
 
-QString scoreFolder(const QString& programDir)
+QString scoreFolderPath(const QString& programDir, const UserFolders& user)
+{
+    return isInstalledCopy(programDir) ? userDataFolder(user) : programDir;
+}
+
+QString scoreFolder(const QString& programDir, const UserFolders& user)
 {
     if (!isInstalledCopy(programDir))
         return programDir;
-    const QString folder = userDataFolder();
-    QDir().mkpath(folder);
+    const QString folder = userDataFolder(user);
+    if (folder.isEmpty())
+        cannotOpen(QStringLiteral("ホームフォルダーがわかりません"), {});
+    if (isFolder(folder))
+        return folder;
+    if (const int err = makeFolders(folder); err != 0)
+        cannotOpen(reasonForError(err), folder + QLatin1Char('/') + kScoreFileName);
     return folder;
 }
 

@@ -13,7 +13,6 @@ using platform::fit8;
 namespace {
 
 constexpr int16_t kBeatLift = 3;
-constexpr int16_t kGoal = 30;
 constexpr int16_t kInfiniteGoal = 30000;
 constexpr int16_t kCheckpointEvery = 50;
 constexpr int16_t kMeltingAltitude = 100;
@@ -35,22 +34,16 @@ void FOM::MIRUTEO_PLAY()
             st.scene = QString::fromLatin1("end");
             st.page = 0;
             LBl.show();
-            SEimg.show();
-            IMG.hide();
-            miruteoTIM->setEnabled(false);
-            SHPTIM->setEnabled(false);
-            LBl.setTextColor(QColor(255, 0, 0));
-            LBl.setAlignment(platform::Label::Align::Centre);
+            // The stars stop where they are, still shown.
+            showStoryScreen(QColor(255, 0, 0));
             LBl_Click();
             return;
         }
         if (st.distance % kCheckpointEvery == 0 && mnu1[1].checked()) {
             // A fresh start: he is drawn at altitude 50 by the next change only.
-            st.altitude = 50;
-            st.downRate = 1;
-            st.growth = 0;
+            freshHero();
             miruteoTIM->setInterval(miruteoTIM->interval() + 200);
-            IMG.move(IMG.left(), IMG.top(), 10, 30);
+            drawHero(IMG.left(), IMG.top());
             return;
         }
         if (st.distance % 2 == 0)
@@ -78,8 +71,20 @@ void FOM::MIRUTEOITI_HENGE(const int16_t& change)
         miruteoTIM->setEnabled(false);
         LBl_Click();
     } else {
-        IMG.move(IMG.left(), float(100 - st.altitude), float(st.growth + 10), float(st.growth + 30));
+        drawHero(IMG.left(), float(100 - st.altitude));
     }
+}
+
+void FOM::freshHero()
+{
+    st.altitude = 50;
+    st.downRate = 1;
+    st.growth = 0;
+}
+
+void FOM::drawHero(float left, float top)
+{
+    IMG.move(left, top, float(st.growth + 10), float(st.growth + 30));
 }
 
 void FOM::miruteoTIM_Timer()

@@ -26,8 +26,7 @@ void FOM::flightStart()
     mnu1[1].setEnabled(false);
     if (mnu1[2].checked()) {
         SHPTIM->setEnabled(true);
-        for (auto& star : SHP)
-            star->show();
+        showStars(true);
     }
 }
 

@@ -5,51 +5,12 @@
 
 #include "app/fom.h"
 
+#include "ranking/ranking_table.h"
 #include "ranking/score_record.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
 const QString kScoreFile = QStringLiteral("scr.dat");
-
-using Table = std::array<RankRecord, 5>;
-
-// The first place a flight of `distance` qualifies for, or -1: a new score
-// goes above an equal older one, and only a flight longer than 30 enters.
-int placeFor(const Table& table, int16_t distance)
-{
-    for (int i = 0; i < 5; ++i)
-        if (distance >= table[size_t(i)].score && distance > 30)
-            return i;
-    return -1;
-}
-
-// Puts `entry` at place i; the places below move down, the fifth is dropped.
-void insertAt(Table& table, int i, const RankRecord& entry)
-{
-    for (int j = 4; j > i; --j)
-        table[size_t(j)] = table[size_t(j - 1)];
-    table[size_t(i)] = entry;
-}
-
-// This run's new entries, in the order they were made, entered into the
-// table another copy of the game has written meanwhile, by the same rule
-// as a flight at the new game.
-Table mergedInto(Table onDisk, const Table& ours)
-{
-    std::vector<RankRecord> made;
-    for (const RankRecord& r : ours)
-        if (r.madeInRun > 0)
-            made.push_back(r);
-    std::sort(made.begin(), made.end(),
-              [](const RankRecord& a, const RankRecord& b) { return a.madeInRun < b.madeInRun; });
-    for (const RankRecord& r : made)
-        if (const int i = placeFor(onDisk, r.score); i >= 0)
-            insertAt(onDisk, i, r);
-    return onDisk;
-}
 
 } // namespace
 
@@ -59,6 +20,9 @@ void FOM::RANKING_LOAD()
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     scoreFile_.open(folder + kScoreFile, score_record::kSize);
+    // Kept for long by another program, the lock is not waited for beyond a
+    // few seconds: the table is then read without it. The save compares
+    // what the file holds then with what was read here.
     const platform::RecordFile::Lock lock(scoreFile_, platform::RecordFile::Lock::Shared);
     tableAsRead_.clear();
     for (int n = 1; n <= 5; ++n) {
@@ -70,24 +34,29 @@ void FOM::RANKING_LOAD()
 
 void FOM::RANKING_SAVE()
 {
+    using Standing = platform::RecordFile::Standing;
     try {
-        const bool anew = scoreFile_.reattachIfGone();
+        const Standing standing = scoreFile_.reattachIfGone();
         const platform::RecordFile::Lock lock(scoreFile_, platform::RecordFile::Lock::Exclusive);
-        if (!anew) {
+        // Gone at the save, the file is made again with the whole table.
+        if (standing != Standing::Made) {
             // Another copy of the game in this folder may have written its
-            // table since ours was read: keep its entries and add ours.
+            // table since ours was read, or another program put another file
+            // in its place: keep its entries and add ours.
             QByteArray now;
-            Table onDisk;
+            ranking_table::Table onDisk;
             for (int n = 1; n <= 5; ++n) {
                 const QByteArray bytes = scoreFile_.read(n);
                 now += bytes;
                 onDisk[size_t(n - 1)] = score_record::decode(bytes);
             }
             if (now != tableAsRead_)
-                st.ranking = mergedInto(onDisk, st.ranking);
+                st.ranking = ranking_table::mergedInto(onDisk, st.ranking);
         }
-        for (int n = 1; n <= 5; ++n)
-            scoreFile_.write(n, score_record::encode(st.ranking[n - 1]));
+        QByteArray records;
+        for (const RankRecord& r : st.ranking)
+            records += score_record::encode(r);
+        scoreFile_.writeRecords(records);
         scoreFile_.close();
     } catch (...) {
         scoreFile_.abandon();
@@ -97,31 +66,19 @@ void FOM::RANKING_SAVE()
 
 void FOM::RANKING_CHECK()
 {
-    const int i = placeFor(st.ranking, st.distance);
+    const int i = ranking_table::placeFor(st.ranking, st.distance);
     if (i < 0)
         return;
     // A new entry, nothing of the one that moved down: ten spaces until the
     // prompt closes, as if Cancel, in case the game is cut off first.
     RankRecord entry{QString(score_record::kNameChars, QLatin1Char(' ')), st.distance};
     entry.madeInRun = ++entriesMade_;
-    insertAt(st.ranking, i, entry);
+    ranking_table::insertAt(st.ranking, i, entry);
     const QString place = QString::number(i + 1);
     const QString prompt = place + QStringLiteral("位を取りました。") + QStringLiteral("\r\n")
                            + QStringLiteral("なんて長い距離でしょう、") + QStringLiteral("\r\n")
                            + QStringLiteral("名前を入れてね！（半角10文字）");
     st.ranking[size_t(i)].name = score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位")));
-}
-
-void FOM::saveBeforeExit()
-{
-    if (!scoreFile_.isOpen())
-        return;
-    ending_ = true;
-    try {
-        RANKING_SAVE();
-    } catch (...) {
-        // Nothing is left to show a box on; the file keeps what it held.
-    }
 }
 
 void FOM::mnu3_Click()

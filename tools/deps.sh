@@ -10,7 +10,7 @@ set -euo pipefail
 
 play=(
   # build
-  cmake g++ ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins
+  cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
   libxcb1-dev libsndfile1-dev libpulse-dev
   # the label's Japanese font; Qt's own texts in Japanese
   fonts-ipafont-gothic qt6-translations-l10n
@@ -26,12 +26,16 @@ test=(
   xvfb openbox xdotool x11-utils wmctrl imagemagick libx11-dev libxtst-dev
   # the desktops' window managers and Wayland compositors for the play-throughs
   xfwm4 mutter weston xwayland qt6-wayland dbus-bin
+  # an accessibility bus and a screen reader's view of the game
+  at-spi2-core python3-pyatspi
   # the tune's loudness test (ITU-R BS.1770)
   libebur128-dev
   # a sound server without a sound card, and tools to record and inspect it
   pulseaudio pulseaudio-utils sox python3
   # fuzzing and the sanitizers
   clang libclang-rt-14-dev
+  # a failing disk under a copy of the game: system calls made to fail
+  strace
   # the package's checks: lintian, the desktop's validators, the licence lint
   # (with git, which tells reuse what belongs to the project)
   "${package[@]}" lintian desktop-file-utils appstream reuse git

@@ -18,174 +18,77 @@
 
 namespace platform::sound {
 
-// -------------------------------------------------------------- conversion
+// ------------------------------------------------------ the tune's samples
 
-namespace {
-
-void putSample(char* at, QAudioFormat::SampleFormat format, float v)
+pa_sample_spec playbackFormat(const Pcm& pcm)
 {
-    // v is in 16-bit units (-32768 .. 32767).
-    switch (format) {
-    case QAudioFormat::UInt8: {
-        const auto s = uint8_t(std::clamp(std::lround(v / 256.0f) + 128, 0L, 255L));
-        std::memcpy(at, &s, sizeof s);
-        break;
-    }
-    case QAudioFormat::Int16: {
-        const auto s = int16_t(std::clamp(std::lround(v), -32768L, 32767L));
-        std::memcpy(at, &s, sizeof s);
-        break;
-    }
-    case QAudioFormat::Int32: {
-        const auto s = int32_t(std::clamp(std::lround(v), -32768L, 32767L) * 65536L);
-        std::memcpy(at, &s, sizeof s);
-        break;
-    }
-    case QAudioFormat::Float: {
-        const float s = std::clamp(v / 32768.0f, -1.0f, 1.0f);
-        std::memcpy(at, &s, sizeof s);
-        break;
-    }
-    default:
-        break;
-    }
+    pa_sample_spec format;
+    format.format = PA_SAMPLE_S16LE;
+    format.channels = uint8_t(pcm.channels);
+    format.rate = uint32_t(pcm.sampleRate < kLowestPlaybackRate    ? kLowestPlaybackRate
+                           : pcm.sampleRate > kHighestPlaybackRate ? kCommonPlaybackRate
+                                                                   : pcm.sampleRate);
+    return format;
 }
 
-} // namespace
-
-QByteArray convertPcm(const Pcm& pcm, const QAudioFormat& to)
+QByteArray samplesAtRate(const Pcm& pcm, int rate)
 {
-    const int srcCh = pcm.channels;
-    const int dstCh = to.channelCount();
-    const int64_t srcRate = pcm.sampleRate;
-    const int64_t dstRate = to.sampleRate();
-    const auto format = to.sampleFormat();
-    if (srcCh < 1 || srcRate < 1 || dstCh < 1 || dstRate < 1 || format == QAudioFormat::Unknown)
+    const int channels = pcm.channels;
+    const int64_t from = pcm.sampleRate;
+    const int64_t to = rate;
+    if (channels < 1 || from < 1 || to < 1)
         return {};
-    if (srcCh == dstCh && srcRate == dstRate && format == QAudioFormat::Int16)
+    if (from == to)
         return pcm.samples;
-
-    const int64_t srcFrames = pcm.frames();
-    const int64_t dstFrames = srcFrames * dstRate / srcRate;
-    const int sampleBytes = to.bytesPerSample();
-    if (srcFrames == 0 || dstFrames == 0
-        || dstFrames * dstCh * sampleBytes > kMaxDecodedBytes * 4)
+    const int64_t inFrames = pcm.frames();
+    const int64_t outFrames = inFrames * to / from;
+    if (outFrames == 0 || outFrames * channels * int64_t(sizeof(int16_t)) > kMaxDecodedBytes * 4)
         return {};
 
     const auto* in = reinterpret_cast<const int16_t*>(pcm.samples.constData());
-    // One channel of the output at a source frame: a mono output mixes all
-    // source channels, otherwise output channel c takes source channel
-    // c mod srcCh (mono goes to every speaker, extra speakers repeat).
-    auto source = [&](int64_t frame, int c) -> float {
-        const int16_t* f = in + frame * srcCh;
-        if (dstCh == 1 && srcCh > 1) {
-            float sum = 0;
-            for (int k = 0; k < srcCh; ++k)
-                sum += f[k];
-            return sum / float(srcCh);
-        }
-        return f[c % srcCh];
-    };
-
-    QByteArray out(qsizetype(dstFrames * dstCh * sampleBytes), Qt::Uninitialized);
-    char* at = out.data();
-    for (int64_t i = 0; i < dstFrames; ++i) {
-        const int64_t f0 = i * srcRate / dstRate;
-        const float frac = float(i * srcRate % dstRate) / float(dstRate);
-        const int64_t f1 = std::min(f0 + 1, srcFrames - 1);
-        for (int c = 0; c < dstCh; ++c) {
-            const float a = source(f0, c);
-            const float v = frac == 0.0f ? a : a + (source(f1, c) - a) * frac;
-            putSample(at, format, v);
-            at += sampleBytes;
+    QByteArray bytes(qsizetype(outFrames * channels * int64_t(sizeof(int16_t))), Qt::Uninitialized);
+    auto* out = reinterpret_cast<int16_t*>(bytes.data());
+    for (int64_t i = 0; i < outFrames; ++i) {
+        // Output frame i lies between input frames f0 and f0 + 1.
+        const int64_t f0 = i * from / to;
+        const int64_t f1 = std::min(f0 + 1, inFrames - 1);
+        const float frac = float(i * from % to) / float(to);
+        for (int c = 0; c < channels; ++c) {
+            const float a = in[f0 * channels + c];
+            const float b = in[f1 * channels + c];
+            *out++ = int16_t(std::lround(a + (b - a) * frac));
         }
     }
-    return out;
+    return bytes;
 }
 
-// -------------------------------------------------------------- the device
-
-PcmSource::PcmSource(QByteArray bytes, int bytesPerFrame, qint64 startByte, QObject* parent)
-    : QIODevice(parent)
-    , data_(std::move(bytes))
+PcmSource::PcmSource(QByteArray bytes, int bytesPerFrame)
+    : data_(std::move(bytes))
     , frameBytes_(std::max(1, bytesPerFrame))
-    , pos_(std::clamp<qint64>(startByte - startByte % frameBytes_, 0, data_.size()))
 {
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 void PcmSource::rewind()
 {
     pos_.store(0);
-    emit readyRead();
 }
 
-void PcmSource::setLeadIn(qint64 bytes)
+qint64 PcmSource::read(char* into, qint64 maxBytes)
 {
-    leadIn_.store(std::max<qint64>(0, bytes - bytes % frameBytes_));
-}
-
-qint64 PcmSource::position() const
-{
-    return pos_.load();
-}
-
-qint64 PcmSource::bytesAvailable() const
-{
-    return size() + QIODevice::bytesAvailable();
-}
-
-qint64 PcmSource::size() const
-{
-    // A sequential device's size is what is left to read.
-    return leadIn_.load() + std::max<qint64>(0, data_.size() - pos_.load());
-}
-
-bool PcmSource::atEnd() const
-{
-    return leadIn_.load() == 0 && pos_.load() >= data_.size();
-}
-
-qint64 PcmSource::readData(char* data, qint64 maxSize)
-{
-    const qint64 want = maxSize - maxSize % frameBytes_;
-    qint64 silence = leadIn_.load();
-    while (silence > 0 && want > 0) {
-        const qint64 n = std::min(silence, want);
-        if (leadIn_.compare_exchange_strong(silence, silence - n)) {
-            std::memset(data, 0, size_t(n));
-            return n;
-        }
-    }
+    const qint64 want = maxBytes - maxBytes % frameBytes_;
     qint64 pos = pos_.load();
     for (;;) {
         const qint64 n = std::clamp<qint64>(data_.size() - pos, 0, want);
         if (n <= 0)
             return 0;
-        std::memcpy(data, data_.constData() + pos, size_t(n));
+        std::memcpy(into, data_.constData() + pos, size_t(n));
         // A rewind between the load and here wins: read again from the start.
         if (pos_.compare_exchange_strong(pos, pos + n))
             return n;
     }
 }
 
-qint64 PcmSource::writeData(const char*, qint64)
-{
-    return -1;
-}
-
 // ------------------------------------------------------------ the output
-
-QAudioFormat playbackFormat(const Pcm& pcm)
-{
-    QAudioFormat format;
-    format.setChannelCount(pcm.channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    format.setSampleRate(pcm.sampleRate < kLowestPlaybackRate    ? kLowestPlaybackRate
-                         : pcm.sampleRate > kHighestPlaybackRate ? kCommonPlaybackRate
-                                                                 : pcm.sampleRate);
-    return format;
-}
 
 namespace {
 
@@ -236,12 +139,17 @@ public:
     void load(std::shared_ptr<const Pcm> pcm) override
     {
         close();
-        pcm_ = std::move(pcm);
+        if (!pcm)
+            return;
+        format_ = playbackFormat(*pcm);
+        QByteArray samples = samplesAtRate(*pcm, int(format_.rate));
+        if (!samples.isEmpty())
+            source_ = std::make_unique<PcmSource>(std::move(samples), int(pa_frame_size(&format_)));
     }
 
     void play() override
     {
-        if (!pcm_ || (!source_ && !makeSource()) || (!loop_ && !startLoop()))
+        if (!source_ || (!loop_ && !startLoop()))
             return;
         Locked locked(loop_);
         playing_ = true;
@@ -300,22 +208,11 @@ public:
             loop_ = nullptr;
         }
         source_.reset();
-        pcm_.reset();
         playing_ = false;
         broken_ = false;
     }
 
 private:
-    bool makeSource()
-    {
-        format_ = playbackFormat(*pcm_);
-        QByteArray bytes = convertPcm(*pcm_, format_);
-        if (bytes.isEmpty())
-            return false;
-        source_ = std::make_unique<PcmSource>(std::move(bytes), format_.bytesPerFrame());
-        return true;
-    }
-
     bool startLoop()
     {
         loop_ = pa_threaded_mainloop_new();
@@ -403,16 +300,12 @@ private:
 
     void openStream()
     {
-        pa_sample_spec sampleFormat;
-        sampleFormat.format = PA_SAMPLE_S16LE;
-        sampleFormat.rate = uint32_t(format_.sampleRate());
-        sampleFormat.channels = uint8_t(format_.channelCount());
         pa_channel_map map;
-        if (!pa_channel_map_init_auto(&map, sampleFormat.channels, PA_CHANNEL_MAP_WAVEEX))
-            pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+        if (!pa_channel_map_init_auto(&map, format_.channels, PA_CHANNEL_MAP_WAVEEX))
+            pa_channel_map_init_extend(&map, format_.channels, PA_CHANNEL_MAP_DEFAULT);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        stream_ = pa_stream_new_with_proplist(context_, kStreamName, &sampleFormat, &map, props);
+        stream_ = pa_stream_new_with_proplist(context_, kStreamName, &format_, &map, props);
         pa_proplist_free(props);
         if (!stream_) {
             broken_ = true;
@@ -422,11 +315,11 @@ private:
         pa_stream_set_write_callback(stream_, &PulseOutput::wantsData, this);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(kServerBufferUs, &sampleFormat));
-        attr.minreq = uint32_t(pa_usec_to_bytes(kRefillUs, &sampleFormat));
+        attr.tlength = uint32_t(pa_usec_to_bytes(kServerBufferUs, &format_));
+        attr.minreq = uint32_t(pa_usec_to_bytes(kRefillUs, &format_));
         // Playback starts with the first frame handed over: a tune shorter
         // than the buffer must sound too.
-        attr.prebuf = uint32_t(pa_frame_size(&sampleFormat));
+        attr.prebuf = uint32_t(pa_frame_size(&format_));
         attr.fragsize = uint32_t(-1);
         const auto flags = pa_stream_flags_t(playing_ ? 0 : PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
@@ -455,8 +348,7 @@ private:
         }
     }
 
-    std::shared_ptr<const Pcm> pcm_;
-    QAudioFormat format_;
+    pa_sample_spec format_{};
     std::unique_ptr<PcmSource> source_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;

@@ -118,50 +118,44 @@ bool waitForSoundThread(int timeoutMs)
 
 namespace {
 
-// Lives on the sound thread: decodes the tune and hands it to the sound
-// layer, loading that the first time it is needed.
+// Lives on the sound thread: loads the sound layer the first time it is
+// needed, and hands the layer's output the tune of the latest "open",
+// decoded there.
 class Host final : public QObject {
 public:
     explicit Host(QString modulePath) : modulePath_(std::move(modulePath)) {}
 
-    void prepare()
-    {
-        if (!triedLoading_) {
-            triedLoading_ = true;
-            layer_ = soundLayer(modulePath_);
-            if (layer_)
-                output_ = layer_->makeOutput();
-        }
-        if (fileToDecode_ && layer_) {
-            auto pcm = std::make_shared<Pcm>(layer_->decode(*fileToDecode_));
-            pcm_ = pcm->frames() > 0 ? std::move(pcm) : nullptr;
-            if (output_)
-                output_->load(pcm_);
-        }
-        fileToDecode_.reset();
-    }
-
-    // The tune of an "open": decoded already, or to be decoded at prepare().
+    // The tune of an "open": its samples if "open" had to decode them
+    // already, else its file.
     void open(std::shared_ptr<const Pcm> pcm, const QString& file)
     {
-        pcm_ = std::move(pcm);
-        if (pcm_)
-            fileToDecode_.reset();
-        else
-            fileToDecode_ = file;
+        tune_ = std::move(pcm);
+        fileToDecode_ = tune_ ? std::nullopt : std::optional(file);
         if (output_)
-            output_->load(pcm_);
+            handOver();
     }
 
     void close()
     {
+        tune_.reset();
         fileToDecode_.reset();
-        pcm_.reset();
         if (output_)
             output_->close();
     }
 
-    // The player's commands, once everything is in place.
+    void prepare()
+    {
+        if (triedLoading_)
+            return;
+        triedLoading_ = true;
+        layer_ = soundLayer(modulePath_);
+        if (layer_)
+            output_ = layer_->makeOutput();
+        if (output_)
+            handOver();
+    }
+
+    // The output, ready for the player's commands; null without a layer.
     Output* output()
     {
         prepare();
@@ -169,11 +163,21 @@ public:
     }
 
 private:
+    void handOver()
+    {
+        if (fileToDecode_) {
+            auto pcm = std::make_shared<Pcm>(layer_->decode(*fileToDecode_));
+            tune_ = pcm->frames() > 0 ? std::move(pcm) : nullptr;
+            fileToDecode_.reset();
+        }
+        output_->load(tune_);
+    }
+
     const QString modulePath_;
     bool triedLoading_ = false;
     SoundLayer* layer_ = nullptr;
     std::unique_ptr<Output> output_;
-    std::shared_ptr<const Pcm> pcm_;
+    std::shared_ptr<const Pcm> tune_;
     std::optional<QString> fileToDecode_;
 };
 
@@ -202,9 +206,12 @@ struct WavePlayer::Impl {
             QMetaObject::invokeMethod(host, [h = host, f = std::move(f)] { f(*h); }, Qt::QueuedConnection);
     }
 
+    // The samples "open" decoded wait here for a host, so they are not
+    // decoded twice.
     void postOpen()
     {
-        post([p = std::exchange(openedPcm, nullptr), f = fileName](Host& h) { h.open(p, f); });
+        if (host)
+            post([p = std::exchange(openedPcm, nullptr), f = fileName](Host& h) { h.open(p, f); });
     }
 
     bool ensureHost()
@@ -251,13 +258,13 @@ struct WavePlayer::Impl {
         post([](Host& h) { h.close(); });
     }
 
-    // A command for the sound layer, loaded and given the tune first.
-    template <typename F>
-    void postToOutput(F f)
+    // "play", "stop" or "prev" for the sound layer's output, on the sound
+    // thread.
+    void send(void (sound::Output::*command)())
     {
-        post([f = std::move(f)](Host& h) {
+        post([command](Host& h) {
             if (sound::Output* out = h.output())
-                f(*out);
+                (out->*command)();
         });
     }
 };
@@ -302,11 +309,11 @@ void WavePlayer::command(const QString& word)
         return; // nothing open: stay silent
     } else if (word == QLatin1String("play")) {
         if (d->ensureHost())
-            d->postToOutput([](sound::Output& out) { out.play(); });
+            d->send(&sound::Output::play);
     } else if (word == QLatin1String("stop")) {
-        d->postToOutput([](sound::Output& out) { out.stop(); });
+        d->send(&sound::Output::stop);
     } else if (word == QLatin1String("prev")) {
-        d->postToOutput([](sound::Output& out) { out.prev(); });
+        d->send(&sound::Output::prev);
     }
 }
 

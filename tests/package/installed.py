@@ -21,6 +21,7 @@ import sys
 import tempfile
 import time
 import traceback
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import harness as h  # noqa: E402
@@ -82,10 +83,40 @@ def check_control(deb, source):
     h.check(needed <= depends, f"the package does not depend on {sorted(needed - depends)}")
 
 
+# What appstreamcli's pedantic check says of the metainfo, on purpose: the
+# .invalid name is no reversed domain of anyone's, and it keeps the capitals
+# of the desktop entry's name.
+APPSTREAM_NOTES = {"cid-maybe-not-rdns", "cid-contains-uppercase-letter"}
+# The content rating: a drawn boy who falls and dies, nothing else the
+# questionnaire asks about.
+CONTENT_RATING = {"violence-cartoon": "mild"}
+MAN_PAGE = "/usr/share/man/man6/hoshiwatari.6.gz"
+
+
 def check_metadata():
     run_tool("desktop-file-validate", DESKTOP)
-    out = run_tool("appstreamcli", "validate", "--no-net", METAINFO)
+    out = run_tool("appstreamcli", "validate", "--pedantic", "--no-net", METAINFO)
     h.log("appstreamcli: " + out.stdout.strip().splitlines()[-1])
+    tags = set(re.findall(r"^[EWIP]: \S+: (\S+)", out.stdout, re.M))
+    h.check(tags <= APPSTREAM_NOTES, f"appstreamcli --pedantic says more than before: {sorted(tags - APPSTREAM_NOTES)}")
+    root = ET.parse(METAINFO).getroot()
+    release = root.find("releases/release")
+    h.check(release is not None and release.get("version") == "1.01", "the metainfo has no release 1.01")
+    notes = " ".join("".join(e.itertext()) for e in release.findall("description/*"))
+    h.check(len(notes.split()) >= 20, f"the release 1.01 carries no notes: {notes!r}")
+    rating = root.find("content_rating")
+    h.check(rating is not None and rating.get("type") == "oars-1.1", "the metainfo has no OARS 1.1 rating")
+    given = {a.get("id"): a.text for a in rating.findall("content_attribute")}
+    h.check(given, "the content rating answers none of the questions")
+    beyond_none = {k: v for k, v in given.items() if v != "none"}
+    h.check(beyond_none == CONTENT_RATING, f"the content rating is {beyond_none}, not {CONTENT_RATING}")
+    page = subprocess.run(["man", "-l", MAN_PAGE], capture_output=True, text=True,
+                          env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")).stdout
+    for heading in ("SYNOPSIS", "OPTIONS", "SEE ALSO"):
+        h.check(re.search(rf"^{heading}$", page, re.M), f"the manual page has no {heading}")
+    options = page.split("OPTIONS", 1)[-1]
+    for option in ("--help", "--version"):
+        h.check(option in options, f"the manual page's OPTIONS do not say {option}")
 
 
 def exec_line():
@@ -168,6 +199,22 @@ class Player:
         return code
 
 
+def check_command_line(player):
+    """The launcher on the path answers --help (naming this user's ranking)
+    and --version with no display, and refuses an unknown option."""
+    env = {"HOME": player.home, "XDG_RUNTIME_DIR": player.runtime, "LANG": "C.UTF-8",
+           "PATH": "/usr/local/games:/usr/games:/usr/local/bin:/usr/bin:/bin"}
+    base = ["setpriv", f"--reuid={player.uid}", f"--regid={player.uid}", "--clear-groups", "--", "hoshiwatari"]
+    for option, status, stream, words in (
+            ("--help", 0, "stdout", f"ランキングのファイル: {player.table()}\n"),
+            ("--version", 0, "stdout", "ホシワタリver1.01 by ホシワタリ開発チーム\n"),
+            ("--frobnicate", 2, "stderr", "「--frobnicate」")):
+        proc = subprocess.run(base + [option], env=env, capture_output=True, text=True, timeout=30)
+        h.check(proc.returncode == status, f"hoshiwatari {option} gave status {proc.returncode}: {proc.stderr}")
+        h.check(words in getattr(proc, stream), f"hoshiwatari {option} did not say {words!r}: {proc.stdout}{proc.stderr}")
+    h.check(not os.path.exists(os.path.dirname(player.table())), "answering --help made the data folder")
+
+
 def play_and_check(player, display, work, what):
     before = snapshot()
     code = player.play(display, work)
@@ -194,6 +241,7 @@ def scenario(source, deb, work):
         display = h.Display(work)
 
         first = Player(work, NOBODY)
+        check_command_line(first)
         data = play_and_check(first, display, work, "a user's first run")
         h.check(data == bytes(h.TABLE_BYTES), f"the first run's table: {len(data)} bytes {data.hex()}")
         # A table with entries, and a second run that must keep it as it is.

@@ -21,7 +21,10 @@ server, square and centred.
 
 native-wayland (--wm mutter-wayland or weston): the same session without an
 X server for the game: it runs on Wayland itself, and the frame it gives the
-compositor is square at half the screen's height."""
+compositor is square at half the screen's height.
+
+dead-x-wayland (--wm weston): the same, with DISPLAY naming an X server
+that is not there: the game goes to Wayland, not to Qt's abort."""
 
 import os
 import re
@@ -277,12 +280,22 @@ def case_scaled(run):
 WINDOW_GEOMETRY = re.compile(r"xdg_surface@\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
 
 
-def case_native_wayland(run):
+def dead_display():
+    """A display number no X server here listens on."""
+    with open("/proc/net/unix", errors="replace") as f:
+        listening = f.read()
+    n = 4242
+    while os.path.exists(f"/tmp/.X11-unix/X{n}") or f"/tmp/.X11-unix/X{n}\n" in listening:
+        n += 1
+    return f":{n}"
+
+
+def case_native_wayland(run, x_display=None):
     display = run.display
     h.check(display.wayland, "this case needs a Wayland session (--wm mutter-wayland or weston)")
     # No X server for the game: only the Wayland socket. The protocol log
     # shows the frame the game gives the compositor.
-    game = h.Game(run, run.copy_stage("native"), {"DISPLAY": None, "XAUTHORITY": None,
+    game = h.Game(run, run.copy_stage("native"), {"DISPLAY": x_display, "XAUTHORITY": None,
                                                    "WAYLAND_DEBUG": "client"})
 
     def geometry():
@@ -301,7 +314,8 @@ def case_native_wayland(run):
     h.check(os.path.getsize(game.score_file()) == h.TABLE_BYTES, "no ranking written on Wayland")
 
 
-CASES = {"move": case_move, "theme": case_theme, "boxes": case_boxes, "scaled": case_scaled, "xwayland": case_xwayland, "native-wayland": case_native_wayland}
+CASES = {"move": case_move, "theme": case_theme, "boxes": case_boxes, "scaled": case_scaled, "xwayland": case_xwayland, "native-wayland": case_native_wayland,
+         "dead-x-wayland": lambda run: case_native_wayland(run, dead_display())}
 
 
 def scenario(run, args):

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 // Real processes on one folder: two copies of the game that both make an
-// entry, and a copy ended by exit() (Qt's answer to a broken X connection)
-// before its shutdown could write the table.
+// entry, a copy ended by exit() (Qt's answer to a broken X connection)
+// before its shutdown could write the table, a lock that another program
+// keeps, and a save cut short by a kill or a failing disk.
 
 #include "robust_support.h"
 
@@ -10,10 +11,16 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace robust;
 
@@ -31,6 +38,7 @@ public:
         }
     }
     QString path() const { return dir_.path(); }
+    QString file(const char* name = "scr.dat") const { return dir_.filePath(QString::fromLatin1(name)); }
     void write(const QByteArray& table)
     {
         QFile f(dir_.filePath("scr.dat"));
@@ -47,22 +55,36 @@ private:
     QTemporaryDir dir_;
 };
 
-// One copy of the game as a process of its own (tests/robustness/ranking_child.cpp).
-std::unique_ptr<QProcess> launch(const Folder& folder, const char* mode, const char* name, int distance)
+// One copy of the game as a process of its own (tests/robustness/ranking_child.cpp),
+// after `extra` arguments; run by `wrapper` (a program and its arguments) if given.
+std::unique_ptr<QProcess> launch(const Folder& folder, const char* mode, const char* name, int distance,
+                                 const QStringList& extra = {}, const QStringList& wrapper = {})
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (QByteArray(mode).startsWith("exit")) {
+    if (QByteArray(mode).startsWith("exit") || !wrapper.isEmpty()) {
         // exit() leaves the window and the boxes alive on main's stack, as
         // Qt's exit(1) does: under the sanitizers that is no leak to report.
+        // (Nor can the leak check stop the threads of a traced process.)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         p->setProcessEnvironment(env);
     }
-    p->start(QStringLiteral(HW_RANKING_CHILD),
-             {folder.path(), QString::fromLatin1(mode), QString::fromLatin1(name), QString::number(distance)});
+    QStringList args = wrapper;
+    args << QStringLiteral(HW_RANKING_CHILD) << folder.path() << QString::fromLatin1(mode)
+         << QString::fromLatin1(name) << QString::number(distance) << extra;
+    p->start(args.takeFirst(), args);
     EXPECT_TRUE(p->waitForStarted(10'000));
     return p;
+}
+
+// The next line the copy prints.
+QByteArray nextLine(QProcess& p)
+{
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(10'000))
+            return "(no line within 10 s)";
+    return p.readLine();
 }
 
 void waitLoaded(QProcess& p)
@@ -77,6 +99,37 @@ void go(QProcess& p)
 {
     p.write("go\n");
     EXPECT_TRUE(p.waitForBytesWritten(10'000));
+}
+
+// The lock on the score file as another program takes it (flock(1), a
+// backup tool, a copy of the game that hangs), through a file description
+// of its own.
+class HeldLock {
+public:
+    HeldLock(const QString& path, int how)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(::flock(fd_, how | LOCK_NB), 0) << "the test could not take the lock";
+    }
+    ~HeldLock() { ::close(fd_); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+struct Identity {
+    dev_t dev;
+    ino_t ino;
+    nlink_t links;
+};
+Identity identity(const QString& path)
+{
+    struct stat st = {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return {st.st_dev, st.st_ino, st.st_nlink};
 }
 
 int finish(QProcess& p)
@@ -226,5 +279,113 @@ TEST(ExitWithoutShutdown, TheTableIsWrittenFirst)
         auto copy = launch(folder, c.mode, "XLOST", 400);
         EXPECT_EQ(finish(*copy), 1);
         EXPECT_EQ(folder.read().toHex().toStdString(), c.after.toHex().toStdString());
+    }
+}
+
+// Another program keeps the file's lock, taken alone, from before the start
+// to after the close: the copy neither hangs at start-up nor at its close. It
+// reads the table without the lock and, at its close, writes it anyway,
+// entered into what the file holds then.
+TEST(HeldLock, TheGameWaitsAWhileThenReadsAndWritesWithoutIt)
+{
+    Folder folder;
+    folder.write(kStart + "tail");
+    const HeldLock held(folder.file(), LOCK_EX);
+    auto copy = launch(folder, "play", "ALPHA", 400);
+    waitLoaded(*copy);
+    // Meanwhile another program writes into the file it has locked.
+    {
+        QFile f(folder.file());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(record(name10("OTHER"), 450));
+    }
+    go(*copy);
+    EXPECT_EQ(finish(*copy), 0);
+    EXPECT_EQ(folder.read().toHex().toStdString(),
+              (record(name10("OTHER"), 450) + record(name10("ALPHA"), 400) + kStart.mid(12, 36) + "tail")
+                  .toHex()
+                  .toStdString());
+}
+
+// A lock shared by readers, taken by another program after the start: the
+// close still ends the game, the table written.
+TEST(HeldLock, ASharedLockTakenAfterTheStartDoesNotFreezeTheClose)
+{
+    Folder folder;
+    folder.write(kStart);
+    auto copy = launch(folder, "play", "ALPHA", 400);
+    waitLoaded(*copy);
+    const HeldLock held(folder.file(), LOCK_SH);
+    go(*copy);
+    EXPECT_EQ(finish(*copy), 0);
+    EXPECT_EQ(folder.read().toHex().toStdString(),
+              (kStart.left(12) + record(name10("ALPHA"), 400) + kStart.mid(12, 36)).toHex().toStdString());
+}
+
+// Killed at any step of the save, the copy leaves the whole old table or
+// the whole new one, never the new first places over the old last ones;
+// once the save has gone as far as the close, the new one. The file stays
+// the same file: its links and the bytes after the table are kept.
+TEST(SaveCutShort, AKillAtAnyStepLeavesAWholeTable)
+{
+    const QByteArray before = kStart + "tail";
+    const QByteArray after = kStart.left(12) + record(name10("ALPHA"), 400) + kStart.mid(12, 36) + "tail";
+    for (const char* step : {"write 1", "write 2", "write 3", "write 4", "write 5", "close"}) {
+        SCOPED_TRACE(step);
+        Folder folder;
+        folder.write(before);
+        ASSERT_EQ(::link(QFile::encodeName(folder.file()).constData(),
+                         QFile::encodeName(folder.file("link.dat")).constData()),
+                  0);
+        const Identity was = identity(folder.file());
+        auto copy = launch(folder, "save", "ALPHA", 400, {QString::fromLatin1(step)});
+        EXPECT_EQ(nextLine(*copy).toStdString(), "held at " + std::string(step) + "\n");
+        ::kill(pid_t(copy->processId()), SIGKILL);
+        EXPECT_TRUE(copy->waitForFinished(10'000));
+        EXPECT_EQ(copy->exitStatus(), QProcess::CrashExit);
+        const QByteArray now = folder.read();
+        if (std::string(step) == "close")
+            EXPECT_EQ(now.toHex().toStdString(), after.toHex().toStdString());
+        else
+            EXPECT_TRUE(now == before || now == after) << now.toHex().toStdString();
+        const Identity is = identity(folder.file());
+        EXPECT_EQ(is.ino, was.ino);
+        EXPECT_EQ(is.links, 2u);
+        QFile link(folder.file("link.dat"));
+        ASSERT_TRUE(link.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(link.readAll() == now) << "the other name of the file shows the same bytes";
+    }
+}
+
+// The disk fails one of the writes (strace(1) makes the system call fail):
+// the file holds a whole table afterwards, and the box says which.
+TEST(SaveCutShort, AFailingWriteLeavesAWholeTableAndTheBoxSaysWhich)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is one of the test tools (tools/deps.sh test)";
+    if (QProcess::execute(strace, {"-o", "/dev/null", "true"}) != 0)
+        GTEST_SKIP() << "no process can be traced here";
+    const QByteArray before = kStart + "tail";
+    const QByteArray after = kStart.left(12) + record(name10("ALPHA"), 400) + kStart.mid(12, 36) + "tail";
+    for (int failing = 1; failing <= 3; ++failing) {
+        SCOPED_TRACE(failing);
+        Folder folder;
+        folder.write(before);
+        auto copy = launch(folder, "save", "ALPHA", 400, {},
+                           {strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                            QStringLiteral("inject=pwrite64:error=EIO:when=%1").arg(failing)});
+        ASSERT_TRUE(copy->waitForFinished(30'000));
+        const QString out = QString::fromUtf8(copy->readAllStandardOutput());
+        const QByteArray now = folder.read();
+        if (now == before) {
+            EXPECT_EQ(copy->exitCode(), 1);
+            EXPECT_TRUE(out.contains(QStringLiteral("error スコアファイル「scr.dat」を書くことができません（ディスクの読み書きに失敗しました）。"
+                                                    "ファイルの中身は書く前のままです。")))
+                << out.toStdString();
+        } else {
+            EXPECT_EQ(now.toHex().toStdString(), after.toHex().toStdString());
+            EXPECT_EQ(copy->exitCode(), 0) << out.toStdString();
+            EXPECT_FALSE(out.contains(QStringLiteral("error"))) << out.toStdString();
+        }
     }
 }

@@ -18,6 +18,13 @@
 //   ranking_child FOLDER exit-after-close NAME DISTANCE
 //       closes the window (the table written), writes "LATER" over the
 //       file's first name, then calls exit(1).
+//   ranking_child FOLDER save NAME DISTANCE [STEP]
+//       starts, makes the entry and closes the window at once; prints the
+//       text of every error box on a line of its own after "error " and
+//       ends with the window's exit status. With STEP ("write 3", "close"),
+//       the save stops when the score file is told that step: the copy
+//       prints "held at STEP" and waits for a line on its input (the tests
+//       kill it there).
 
 #include "app/exit_save.h"
 #include "test_platform.h"
@@ -36,14 +43,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: ranking_child FOLDER MODE NAME DISTANCE\n");
+    if (argc != 5 && !(argc == 6 && std::string(argv[2]) == "save")) {
+        std::fprintf(stderr, "usage: ranking_child FOLDER MODE NAME DISTANCE [STEP]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const std::string mode = argv[2];
     const QString name = QString::fromLocal8Bit(argv[3]);
     const auto distance = int16_t(std::atoi(argv[4]));
+    const std::string holdAt = argc == 6 ? argv[5] : "";
 
     platform::VirtualClock clock;
     ScriptedDialogs dialogs;
@@ -56,8 +64,24 @@ int main(int argc, char** argv)
         .sound = sound,
         .random = random,
         .programDir = folder,
+        .scoreDir = {},
         .screenHeight = [] { return 768; },
         .endProgram = [&status](int s) { status = s; },
+        .scoreFileLog =
+            [&holdAt](platform::RecordAccess what, int record) {
+                std::string step;
+                switch (what) {
+                case platform::RecordAccess::Write: step = "write " + std::to_string(record); break;
+                case platform::RecordAccess::Close: step = "close"; break;
+                default: return;
+                }
+                if (step != holdAt)
+                    return;
+                std::printf("held at %s\n", step.c_str());
+                std::fflush(stdout);
+                std::string line;
+                std::getline(std::cin, line);
+            },
     });
     std::unique_ptr<TableSavedOnExit> guard;
     if (mode != "exit-unguarded")
@@ -82,6 +106,14 @@ int main(int argc, char** argv)
     fom.mnu2.click();   // the restart command offers the flight
     if (mode == "play") {
         fom.requestClose();
+        return status;
+    }
+    if (mode == "save") {
+        fom.requestClose();
+        for (const ShownBox& box : dialogs.shown)
+            if (box.kind == ShownBox::Error)
+                std::printf("error %s\n", QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());
+        std::fflush(stdout);
         return status;
     }
     if (mode == "exit-after-close") {

@@ -10,13 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <optional>
 #include <random>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -269,12 +273,26 @@ TEST(ScoreFile, DiskFullAtShutdownIsReported)
     EXPECT_EQ(boxes(g, ShownBox::Error).size(), 1u);
 }
 
-// The file is taken away or replaced while the game runs: the table still
-// reaches a file of that name at shutdown.
-TEST(ScoreFile, TakenAwayWhileRunningTheTableIsStillWritten)
+// The file is taken away or replaced while the game runs. Taken away, it is
+// made again at shutdown with the whole table; replaced (a sync client, a
+// restore, an editor that saves by a rename), the file that stands at the
+// name then keeps its entries and gains this run's, by the rule of the new
+// game, as when another copy of the game has written it.
+TEST(ScoreFile, TakenAwayOrReplacedWhileRunningNoEntryIsLost)
 {
     const QByteArray start = table({500, 400, 300, 200, 100});
-    QByteArray expected = start.left(24) + record("NEW       ", 350) + start.mid(24, 24);
+    const QByteArray expected = start.left(24) + record("NEW       ", 350) + start.mid(24, 24);
+    const QByteArray other = record("OTHER1    ", 600) + record("OTHER2    ", 340) + record("OTHER3    ", 330)
+                             + record("OTHER4    ", 320) + record("OTHER5    ", 310);
+    const QByteArray merged = other.left(12) + record("NEW       ", 350) + other.mid(12, 36);
+    const auto replaceByRename = [](const QByteArray& bytes) {
+        return [bytes](Game& g) {
+            g.writeFile("new.dat", bytes);
+            ASSERT_TRUE(::rename(QFile::encodeName(g.file("new.dat")).constData(),
+                                 QFile::encodeName(g.file(kFile)).constData())
+                        == 0);
+        };
+    };
 
     struct Case {
         const char* what;
@@ -284,12 +302,23 @@ TEST(ScoreFile, TakenAwayWhileRunningTheTableIsStillWritten)
     const Case cases[] = {
         {"removed", [](Game& g) { g.removeFile(kFile); }, expected},
         {"moved away", [](Game& g) { QFile::rename(g.file(kFile), g.file("old.dat")); }, expected},
-        {"replaced by a longer file",
+        {"replaced by a rename with other entries", replaceByRename(other + "more"), merged + "more"},
+        {"removed and made again with other entries",
+         [&](Game& g) {
+             g.removeFile(kFile);
+             g.writeFile(kFile, other);
+         },
+         merged},
+        {"replaced by a rename with the same bytes", replaceByRename(start), expected},
+        {"replaced by a rename with an empty file", replaceByRename(QByteArray()),
+         record("NEW       ", 350) + QByteArray(48, '\0')},
+        // Scores of 0x7878 each: the new entry finds no place in it.
+        {"replaced by a longer file of other bytes",
          [](Game& g) {
              g.removeFile(kFile);
              g.writeFile(kFile, QByteArray(70, 'x'));
          },
-         expected + QByteArray(10, 'x')},
+         QByteArray(70, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,6 +330,7 @@ TEST(ScoreFile, TakenAwayWhileRunningTheTableIsStillWritten)
         offer(g, 350);
         g.fom().requestClose();
         EXPECT_EQ(g.endedWith, std::vector<int>{0});
+        EXPECT_TRUE(boxes(g, ShownBox::Error).empty());
         EXPECT_EQ(g.readFile(kFile).toHex().toStdString(), c.after.toHex().toStdString());
     }
     {
@@ -491,5 +521,257 @@ TEST(ScoreFile, AChangedNameIsWrittenFromItsCharacters)
         g.fom().requestClose();
         EXPECT_EQ(g.readFile(kFile).left(24).toHex().toStdString(),
                   (record("AB?CDEFGHI", 300) + odd).toHex().toStdString());
+    }
+}
+
+namespace {
+
+// The score file's lock as another program holds it, through a file
+// description of its own.
+class OtherHolder {
+public:
+    explicit OtherHolder(const QString& path) : path_(QFile::encodeName(path)) {}
+    ~OtherHolder() { letGo(); }
+    OtherHolder(const OtherHolder&) = delete;
+    OtherHolder& operator=(const OtherHolder&) = delete;
+    void take(int how)
+    {
+        fd_ = ::open(path_.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd_, 0);
+        ASSERT_EQ(::flock(fd_, how | LOCK_NB), 0);
+    }
+    void letGo()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    // Whether a third program could take the lock `how` now: false while
+    // the game (or the holder) holds a lock that stands in its way.
+    bool freeFor(int how) const
+    {
+        const int fd = ::open(path_.constData(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        const bool free = ::flock(fd, how | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+};
+
+} // namespace
+
+// Another program holds the lock alone when the game starts. The game tries
+// again after each wait while its patience lasts: when the lock comes free
+// it reads under it; when the patience ends it reads the table without it.
+TEST(ScoreFileLock, AtStartUpTheWaitEndsWhenThePatienceDoes)
+{
+    struct Case {
+        const char* what;
+        bool held;
+        int letGoAfter;        // waits before the other program lets go; 0: never
+        int waits;             // waits the game makes
+        bool lockedAtTheRead;  // whether the game holds its lock while it reads
+    };
+    const Case cases[] = {
+        {"nobody holds it", false, 0, 0, true},
+        {"let go during the wait", true, 2, 2, true},
+        {"held for good", true, 0, 5, false},
+    };
+    const QByteArray start = table({500, 400, 300, 200, 100});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.writeFile(kFile, start);
+        OtherHolder other(g.file(kFile));
+        if (c.held)
+            other.take(LOCK_EX);
+        int waits = 0;
+        g.setUpScoreFile = [&](platform::RecordFile& f) {
+            f.lockWait = [&] {
+                ++waits;
+                if (waits == c.letGoAfter)
+                    other.letGo();
+                return waits < 5;   // five waits, then no more
+            };
+        };
+        std::optional<bool> lockedAtRead;
+        g.onJournal = [&](const QString& e) {
+            if (e == "file read 1" && !lockedAtRead) {
+                other.letGo();
+                lockedAtRead = !other.freeFor(LOCK_EX);
+            }
+        };
+        g.start();
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(lockedAtRead, c.lockedAtTheRead);
+        EXPECT_TRUE(g.fom().window.isVisible());
+        EXPECT_EQ(scores(g.fom()), (std::vector<int16_t>{500, 400, 300, 200, 100}));
+        EXPECT_TRUE(g.dialogs.shown.empty());
+    }
+}
+
+// At the close another program holds the lock (shared or alone) and has
+// written an entry of its own. The game waits while its patience lasts,
+// then writes all the same: the other program's entry is kept, the game's
+// is added, nothing is lost either way.
+TEST(ScoreFileLock, AtTheCloseTheTableIsWrittenIntoWhatTheFileHoldsThen)
+{
+    struct Case {
+        const char* what;
+        int how;               // the other program's lock
+        int letGoAfter;        // waits before it lets go; 0: never
+        int waits;
+        bool lockedAtTheWrite;
+    };
+    const Case cases[] = {
+        {"shared, let go during the wait", LOCK_SH, 1, 1, true},
+        {"shared, held for good", LOCK_SH, 0, 3, false},
+        {"alone, held for good", LOCK_EX, 0, 3, false},
+    };
+    const QByteArray start = table({500, 400, 300, 200, 100}) + "tail";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.writeFile(kFile, start);
+        OtherHolder other(g.file(kFile));
+        int waits = 0;
+        g.setUpScoreFile = [&](platform::RecordFile& f) {
+            f.lockWait = [&] {
+                ++waits;
+                if (waits == c.letGoAfter)
+                    other.letGo();
+                return waits < 3;
+            };
+        };
+        g.start();
+        ASSERT_EQ(waits, 0);
+        g.dialogs.answers.push_back(QStringLiteral("NEW"));
+        offer(g, 350);
+        other.take(c.how);
+        {
+            QFile f(g.file(kFile));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.write(record("OTHER     ", 450));
+        }
+        std::optional<bool> lockedAtWrite;
+        g.onJournal = [&](const QString& e) {
+            if (e == "file write 1") {
+                other.letGo();
+                lockedAtWrite = !other.freeFor(LOCK_SH);
+            }
+        };
+        g.fom().requestClose();
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(lockedAtWrite, c.lockedAtTheWrite);
+        EXPECT_EQ(g.endedWith, std::vector<int>{0});
+        EXPECT_EQ(g.readFile(kFile).toHex().toStdString(),
+                  (record("OTHER     ", 450) + start.mid(12, 12) + record("NEW       ", 350) + start.mid(24, 24)
+                   + "tail")
+                      .toHex()
+                      .toStdString());
+    }
+}
+
+namespace {
+
+// The disk under the save, call by call: each step writes at most `bytes`
+// of what it is given (-1: all of it) or fails with `err`. Calls after the
+// last step go to the disk as they are.
+struct DiskStep {
+    int bytes = -1;
+    int err = 0;
+};
+
+void putFaults(platform::RecordFile& f, std::deque<DiskStep>& writes, int fsyncErr)
+{
+    f.calls.pwrite = [&writes](int fd, const void* data, size_t size, off_t at) -> ssize_t {
+        if (writes.empty())
+            return ::pwrite(fd, data, size, at);
+        const DiskStep step = writes.front();
+        writes.pop_front();
+        if (step.err != 0) {
+            errno = step.err;
+            return -1;
+        }
+        return ::pwrite(fd, data, step.bytes < 0 ? size : std::min(size, size_t(step.bytes)), at);
+    };
+    f.calls.fsync = [fsyncErr](int fd) {
+        if (fsyncErr == 0)
+            return ::fsync(fd);
+        errno = fsyncErr;
+        return -1;
+    };
+}
+
+ino_t inode(const QString& path)
+{
+    struct stat st = {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st.st_ino;
+}
+
+} // namespace
+
+// The disk fails under the save, or takes the table in pieces: the file
+// holds the whole old table or the whole new one, never a mix that loses an
+// entry, and the box says which it is. The file stays the same file.
+TEST(ScoreFileSave, AFailingDiskLeavesAWholeTableAndTheBoxSaysWhich)
+{
+    const QByteArray old = table({500, 400, 300, 200, 100}) + "tail";
+    // NEW takes place 0; every old place moves down one and E is dropped.
+    const QByteArray made = record("NEW       ", 600) + old.left(48) + "tail";
+    const QString notWritten = QStringLiteral("スコアファイル「scr.dat」を書くことができません（%1）。");
+    const QString asBefore = QStringLiteral("ファイルの中身は書く前のままです。");
+    struct Case {
+        const char* what;
+        QByteArray before;
+        std::deque<DiskStep> writes;
+        int fsyncErr;
+        QByteArray after;
+        QString box;   // empty: no box, the game ends with 0
+    };
+    const Case cases[] = {
+        {"the write fails at once", old, {{-1, EIO}}, 0, old,
+         notWritten.arg(QStringLiteral("ディスクの読み書きに失敗しました")) + asBefore},
+        {"two records out, then the disk fails: the old ones are put back", old, {{24, 0}, {-1, EIO}}, 0, old,
+         notWritten.arg(QStringLiteral("ディスクの読み書きに失敗しました")) + asBefore},
+        {"a short count, then the rest goes out", old, {{24, 0}}, 0, made, {}},
+        {"one byte at a time", old, std::deque<DiskStep>(60, DiskStep{1, 0}), 0, made, {}},
+        {"a signal, then the write", old, {{-1, EINTR}, {-1, EINTR}}, 0, made, {}},
+        {"a shorter file: put back to its length", old.left(12), {{24, 0}, {-1, ENOSPC}}, 0, old.left(12),
+         notWritten.arg(QStringLiteral("ディスクがいっぱいです")) + asBefore},
+        {"the disk fills halfway and nothing can be put back", old, {{24, 0}, {-1, ENOSPC}, {-1, ENOSPC}}, 0,
+         made.left(24) + old.mid(24),
+         notWritten.arg(QStringLiteral("ディスクがいっぱいです"))
+             + QStringLiteral("ファイルの中身は途中まで書き換わっています。")},
+        {"written, but the disk fails to keep it", old, {}, EIO, made,
+         QStringLiteral("スコアファイル「scr.dat」を保存できません（ディスクの読み書きに失敗しました）。"
+                        "ファイルの中身は新しいランキングですが、ディスクに届いたかどうか分かりません。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        g.writeFile(kFile, c.before);
+        const ino_t was = inode(g.file(kFile));
+        std::deque<DiskStep> writes;
+        g.setUpScoreFile = [&](platform::RecordFile& f) { putFaults(f, writes, c.fsyncErr); };
+        g.start();
+        g.dialogs.answers.push_back(QStringLiteral("NEW"));
+        offer(g, 600);
+        writes = c.writes;
+        g.fom().requestClose();
+        EXPECT_EQ(g.readFile(kFile).toHex().toStdString(), c.after.toHex().toStdString());
+        EXPECT_EQ(inode(g.file(kFile)), was);
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(g.endedWith, std::vector<int>{0});
+            EXPECT_TRUE(boxes(g, ShownBox::Error).empty());
+        } else {
+            expectEndedWithError(g, c.box);
+        }
+        EXPECT_TRUE(writes.empty()) << "every step of the disk was met";
     }
 }

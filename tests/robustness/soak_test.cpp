@@ -4,7 +4,6 @@
 // and a thousand new games with the heap staying where it was.
 
 #include "robust_support.h"
-#include "play/scene_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +68,8 @@ TEST(Soak, InfiniteFlightToTheGoalThroughEveryCheckpoint)
     EXPECT_EQ(f.st.scene, QString::fromLatin1("end"));
     EXPECT_EQ(checkpoints, 599);
     EXPECT_EQ(beats, 2 * 29999);
-    EXPECT_EQ(f.LBl.text(), scene_text::kEnd0);
+    // The first ending page, word for word (the blanks ideographic spaces).
+    EXPECT_EQ(f.LBl.text(), QString::fromUtf16(u"\r\nほしにおりたつと\r\nそこは\r\nあれはてた\u3000さばくの\u3000ちでした"));
     EXPECT_EQ(g.storyColour(), testing_support::pictureColour("end0.bmp"));
 
     // The ending's pages, then the new game that offers 30000 to the table.

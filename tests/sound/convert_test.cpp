@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-// Bringing the decoded tune to a format the sound device accepts.
+// Bringing the decoded tune to a rate the sound device accepts.
 
 #include "platform/sound/pcm_source.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-using platform::sound::convertPcm;
+using platform::sound::samplesAtRate;
 using platform::sound::Pcm;
 
 namespace {
@@ -24,33 +24,14 @@ Pcm makePcm(int channels, int rate, const std::vector<int16_t>& samples)
     return pcm;
 }
 
-QAudioFormat makeFormat(int channels, int rate, QAudioFormat::SampleFormat sample)
-{
-    QAudioFormat f;
-    f.setChannelCount(channels);
-    f.setSampleRate(rate);
-    f.setSampleFormat(sample);
-    return f;
-}
-
-// The samples of bytes in the given format, as numbers.
-std::vector<double> valuesOf(const QByteArray& bytes, QAudioFormat::SampleFormat sample)
+// The 16-bit samples of bytes, as numbers.
+std::vector<double> valuesOf(const QByteArray& bytes)
 {
     std::vector<double> out;
-    const char* p = bytes.constData();
-    auto take = [&](auto v) {
-        std::memcpy(&v, p, sizeof v);
-        p += sizeof v;
+    for (qsizetype at = 0; at + qsizetype(sizeof(int16_t)) <= bytes.size(); at += sizeof(int16_t)) {
+        int16_t v;
+        std::memcpy(&v, bytes.constData() + at, sizeof v);
         out.push_back(double(v));
-    };
-    while (p < bytes.constData() + bytes.size()) {
-        switch (sample) {
-        case QAudioFormat::UInt8: take(uint8_t{}); break;
-        case QAudioFormat::Int16: take(int16_t{}); break;
-        case QAudioFormat::Int32: take(int32_t{}); break;
-        case QAudioFormat::Float: take(float{}); break;
-        default: return out;
-        }
     }
     return out;
 }
@@ -60,47 +41,37 @@ struct ConvertCase {
     int channels;
     int rate;
     std::vector<int16_t> in;
-    QAudioFormat to;
+    int toRate;
     std::vector<double> expected;
 };
 
 } // namespace
 
-TEST(ConvertPcm, Table)
+TEST(SamplesAtRate, Table)
 {
     const std::vector<ConvertCase> cases = {
-        {"same format", 2, 44100, {1, -2, 300, -400}, makeFormat(2, 44100, QAudioFormat::Int16), {1, -2, 300, -400}},
-        {"mono to stereo", 1, 8000, {100, -200, 300}, makeFormat(2, 8000, QAudioFormat::Int16),
-         {100, 100, -200, -200, 300, 300}},
-        {"stereo to mono mixes", 2, 8000, {100, 300, -1000, 0}, makeFormat(1, 8000, QAudioFormat::Int16), {200, -500}},
-        {"stereo to four repeats", 2, 8000, {1, 2}, makeFormat(4, 8000, QAudioFormat::Int16), {1, 2, 1, 2}},
-        {"double rate interpolates", 1, 1000, {0, 1000, 2000}, makeFormat(1, 2000, QAudioFormat::Int16),
-         {0, 500, 1000, 1500, 2000, 2000}},
-        {"half rate", 1, 2000, {0, 100, 200, 300}, makeFormat(1, 1000, QAudioFormat::Int16), {0, 200}},
-        {"to float", 1, 8000, {16384, -32768, 0}, makeFormat(1, 8000, QAudioFormat::Float), {0.5, -1.0, 0.0}},
-        {"to unsigned 8-bit", 1, 8000, {0, -32768, 32767, 256}, makeFormat(1, 8000, QAudioFormat::UInt8),
-         {128, 0, 255, 129}},
-        {"to 32-bit", 1, 8000, {1, -1, 32767}, makeFormat(1, 8000, QAudioFormat::Int32),
-         {65536, -65536, 32767.0 * 65536}},
+        {"same rate", 2, 44100, {1, -2, 300, -400}, 44100, {1, -2, 300, -400}},
+        {"double rate interpolates", 1, 1000, {0, 1000, 2000}, 2000, {0, 500, 1000, 1500, 2000, 2000}},
+        {"half rate", 1, 2000, {0, 100, 200, 300}, 1000, {0, 200}},
+        {"stereo keeps its channels apart", 2, 1000, {0, 1000, -400, 0}, 2000, {0, 1000, -200, 500, -400, 0, -400, 0}},
     };
     for (const ConvertCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray out = convertPcm(makePcm(c.channels, c.rate, c.in), c.to);
-        const std::vector<double> values = valuesOf(out, c.to.sampleFormat());
+        const std::vector<double> values = valuesOf(samplesAtRate(makePcm(c.channels, c.rate, c.in), c.toRate));
         ASSERT_EQ(values.size(), c.expected.size());
         for (size_t i = 0; i < values.size(); ++i)
             EXPECT_NEAR(values[i], c.expected[i], 1e-6) << "sample " << i;
     }
 }
 
-// A format the converter cannot produce gives nothing to play rather than
-// noise.
-TEST(ConvertPcm, UnusableTargetGivesNothing)
+// A rate the samples cannot be brought to gives nothing to play rather
+// than noise.
+TEST(SamplesAtRate, UnusableTargetGivesNothing)
 {
     const Pcm pcm = makePcm(1, 8000, {1, 2, 3});
-    EXPECT_TRUE(convertPcm(pcm, QAudioFormat{}).isEmpty());
-    EXPECT_TRUE(convertPcm(pcm, makeFormat(0, 8000, QAudioFormat::Int16)).isEmpty());
-    EXPECT_TRUE(convertPcm(Pcm{}, makeFormat(1, 8000, QAudioFormat::Int16)).isEmpty());
+    EXPECT_TRUE(samplesAtRate(pcm, 0).isEmpty());
+    EXPECT_TRUE(samplesAtRate(pcm, -8000).isEmpty());
+    EXPECT_TRUE(samplesAtRate(Pcm{}, 8000).isEmpty());
 }
 
 // The sound server is handed the tune's own rate unless no device plays
@@ -121,10 +92,10 @@ TEST(PlaybackFormat, RatesNoDeviceTakesBecomeACommonOne)
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.rate);
-        const QAudioFormat f = platform::sound::playbackFormat(makePcm(c.channels, c.rate, {0}));
-        EXPECT_EQ(f.sampleRate(), c.expected);
-        EXPECT_EQ(f.channelCount(), c.channels);
-        EXPECT_EQ(f.sampleFormat(), QAudioFormat::Int16);
+        const pa_sample_spec f = platform::sound::playbackFormat(makePcm(c.channels, c.rate, {0}));
+        EXPECT_EQ(int(f.rate), c.expected);
+        EXPECT_EQ(int(f.channels), c.channels);
+        EXPECT_EQ(f.format, PA_SAMPLE_S16LE);
     }
 }
 
@@ -138,15 +109,15 @@ TEST(PlaybackFormat, LowRateTuneKeepsItsLength)
         for (int i = 0; i < std::max(2, rate); ++i)
             in.push_back(int16_t(i % 2 ? 8000 : -8000));
         const Pcm pcm = makePcm(1, rate, in);
-        const QAudioFormat f = platform::sound::playbackFormat(pcm);
-        const std::vector<double> out = valuesOf(convertPcm(pcm, f), QAudioFormat::Int16);
-        ASSERT_EQ(int64_t(out.size()), pcm.frames() * f.sampleRate() / rate);
+        const int playRate = int(platform::sound::playbackFormat(pcm).rate);
+        const std::vector<double> out = valuesOf(samplesAtRate(pcm, playRate));
+        ASSERT_EQ(int64_t(out.size()), pcm.frames() * playRate / rate);
         EXPECT_EQ(out.front(), -8000);
         // Between the first two samples the output rises along the line
         // from one to the other: half way at the middle, the second one
         // at its own time (to within one output frame's step).
-        const double step = 16000.0 * rate / f.sampleRate();
-        EXPECT_NEAR(out[size_t(f.sampleRate() / (2 * rate))], 0.0, step);
-        EXPECT_NEAR(out[size_t(f.sampleRate() / rate)], 8000.0, step);
+        const double step = 16000.0 * rate / playRate;
+        EXPECT_NEAR(out[size_t(playRate / (2 * rate))], 0.0, step);
+        EXPECT_NEAR(out[size_t(playRate / rate)], 8000.0, step);
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-// The device the sound sink pulls the tune from: where reads start, where
-// they end, and what a rewind does.
+// The samples the stream reads the tune from: where reads start, where they
+// end, and what a rewind does.
 
 #include "platform/sound/pcm_source.h"
 
@@ -36,11 +36,19 @@ int32_t frameAt(const QByteArray& bytes, qsizetype frame)
     return v;
 }
 
+// One read of up to `chunk` bytes, as the stream makes it.
+QByteArray readSome(PcmSource& source, qint64 chunk)
+{
+    QByteArray part(qsizetype(chunk), '\0');
+    part.resize(qsizetype(source.read(part.data(), chunk)));
+    return part;
+}
+
 QByteArray readAll(PcmSource& source, qint64 chunk)
 {
     QByteArray all;
     for (;;) {
-        const QByteArray part = source.read(chunk);
+        const QByteArray part = readSome(source, chunk);
         if (part.isEmpty())
             return all;
         all += part;
@@ -59,7 +67,7 @@ TEST(PcmSource, ReadsEveryFrameOnceThenEnds)
         PcmSource source(data, kFrameBytes);
         QByteArray all;
         for (;;) {
-            const QByteArray part = source.read(chunk);
+            const QByteArray part = readSome(source, chunk);
             if (part.isEmpty())
                 break;
             EXPECT_EQ(part.size() % kFrameBytes, 0);
@@ -67,8 +75,7 @@ TEST(PcmSource, ReadsEveryFrameOnceThenEnds)
         }
         EXPECT_EQ(all, data);
         EXPECT_TRUE(source.atEnd());
-        EXPECT_EQ(source.bytesAvailable(), 0);
-        EXPECT_EQ(source.read(chunk).size(), 0);
+        EXPECT_EQ(readSome(source, chunk).size(), 0);
         EXPECT_EQ(source.position(), data.size());
     }
 }
@@ -77,7 +84,7 @@ TEST(PcmSource, ReadsEveryFrameOnceThenEnds)
 TEST(PcmSource, ShortRequestIsNotTheEnd)
 {
     PcmSource source(numberedFrames(10), kFrameBytes);
-    EXPECT_EQ(source.read(kFrameBytes - 1).size(), 0);
+    EXPECT_EQ(readSome(source, kFrameBytes - 1).size(), 0);
     EXPECT_FALSE(source.atEnd());
     EXPECT_EQ(source.position(), 0);
 }
@@ -88,10 +95,9 @@ TEST(PcmSource, ReadingOnContinuesWhereItStopped)
 {
     const QByteArray data = numberedFrames(1000);
     PcmSource source(data, kFrameBytes);
-    const QByteArray first = source.read(1200);
+    const QByteArray first = readSome(source, 1200);
     ASSERT_EQ(first.size(), 1200);
     EXPECT_EQ(source.position(), 1200);
-    EXPECT_EQ(source.bytesAvailable(), data.size() - 1200);
     const QByteArray rest = readAll(source, 333 * kFrameBytes);
     EXPECT_EQ(first + rest, data);
 }
@@ -104,61 +110,11 @@ TEST(PcmSource, RewindStartsOverFromAnyPlace)
     for (const qint64 readBefore : {0, 40, 1996, 2000}) {
         SCOPED_TRACE(readBefore);
         PcmSource source(data, kFrameBytes);
-        source.read(readBefore);
+        readSome(source, readBefore);
         source.rewind();
         EXPECT_EQ(source.position(), 0);
         EXPECT_FALSE(source.atEnd());
         EXPECT_EQ(readAll(source, 256), data);
-    }
-}
-
-// A fresh stream begins with the lead-in silence, then the tune from where
-// it stands; the silence counts as data still to come, and a rewind does
-// not swallow it.
-TEST(PcmSource, LeadInComesFirst)
-{
-    const QByteArray data = numberedFrames(50);
-    PcmSource source(data, kFrameBytes);
-    source.read(10 * kFrameBytes);
-    source.setLeadIn(5 * kFrameBytes);
-    source.setLeadIn(7 * kFrameBytes + 3); // replaces the first; whole frames only
-    source.rewind();
-    EXPECT_EQ(source.bytesAvailable(), 7 * kFrameBytes + data.size());
-    EXPECT_EQ(readAll(source, 5 * kFrameBytes), QByteArray(7 * kFrameBytes, '\0') + data);
-    EXPECT_TRUE(source.atEnd());
-
-    source.setLeadIn(2 * kFrameBytes);
-    EXPECT_FALSE(source.atEnd()); // at the end of the tune, but silence is due
-    EXPECT_EQ(readAll(source, 64), QByteArray(2 * kFrameBytes, '\0'));
-    EXPECT_TRUE(source.atEnd());
-}
-
-// A sink that went idle at the end only reads again when it is told that
-// there is data.
-TEST(PcmSource, RewindAnnouncesData)
-{
-    PcmSource source(numberedFrames(10), kFrameBytes);
-    int announced = 0;
-    QObject::connect(&source, &QIODevice::readyRead, [&] { ++announced; });
-    readAll(source, 16);
-    source.rewind();
-    EXPECT_EQ(announced, 1);
-}
-
-// A start place (the same tune again in another format) lands on a whole
-// frame inside the data.
-TEST(PcmSource, StartPlaceIsAWholeFrameInside)
-{
-    const QByteArray data = numberedFrames(100);
-    struct Case {
-        qint64 start;
-        qint64 expected;
-    };
-    for (const Case c : {Case{0, 0}, Case{9, 8}, Case{40, 40}, Case{-5, 0}, Case{401, 400}, Case{10000, 400}}) {
-        SCOPED_TRACE(c.start);
-        PcmSource source(data, kFrameBytes, c.start);
-        EXPECT_EQ(source.position(), c.expected);
-        EXPECT_EQ(readAll(source, 64), data.mid(c.expected));
     }
 }
 
@@ -173,15 +129,25 @@ TEST(PcmSource, RewindWhileReadingLandsCleanly)
     std::atomic<int> torn{0};
     std::atomic<int> misplaced{0};
     std::atomic<int> reads{0};
+    // Only a rewind moves the place, and only to the start: right after
+    // one there is always something to read.
+    std::atomic<bool> stuck{false};
     std::thread reader([&] {
         int32_t last = -1;
+        bool rewound = false;
         while (!done.load()) {
-            const QByteArray part = source.read(64 * kFrameBytes);
+            const QByteArray part = readSome(source, 64 * kFrameBytes);
             if (part.isEmpty()) {
+                if (rewound) {
+                    stuck.store(true);
+                    return;
+                }
                 source.rewind();
+                rewound = true;
                 last = -1;
                 continue;
             }
+            rewound = false;
             reads.fetch_add(1);
             const int32_t first = frameAt(part, 0);
             if (first != 0 && first != last + 1)
@@ -192,12 +158,13 @@ TEST(PcmSource, RewindWhileReadingLandsCleanly)
             last = frameAt(part, part.size() / kFrameBytes - 1);
         }
     });
-    for (int i = 0; i < 20000 || reads.load() < 1000; ++i) {
+    for (int i = 0; !stuck.load() && (i < 20000 || reads.load() < 1000); ++i) {
         source.rewind();
         std::this_thread::yield();
     }
     done.store(true);
     reader.join();
+    EXPECT_FALSE(stuck.load());
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(misplaced.load(), 0);
 }

@@ -102,6 +102,8 @@ void Game::start()
                 }
             },
     });
+    if (setUpScoreFile)
+        setUpScoreFile(FomTestAccess::scoreFile(*fom_));
     fom_->start();
 }
 

@@ -16,6 +16,12 @@
 #include <optional>
 #include <vector>
 
+// What the tests reach inside the window.
+class FomTestAccess {
+public:
+    static platform::RecordFile& scoreFile(FOM& f) { return f.scoreFile_; }
+};
+
 namespace testing_support {
 
 struct ShownBox {
@@ -142,6 +148,10 @@ public:
     std::function<void(const QString&)> onJournal;
     // The entries from the first that equals `from` on (all if `from` is empty).
     std::vector<QString> journalFrom(const QString& from) const;
+    // When set before start(), called with the score file once the window is
+    // built and before its start-up runs (to set its lock's wait, or faults
+    // in the calls that write it).
+    std::function<void(platform::RecordFile&)> setUpScoreFile;
 
 private:
     void note(const QString& entry);

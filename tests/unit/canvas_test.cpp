@@ -1,12 +1,16 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 // The canvas: painting in stacking order on the logical grid, the stars'
-// raster mix, and the routing of presses to clicks and MouseDown.
+// raster mix, the routing of presses to clicks and MouseDown, and the
+// switch keys that press as the mouse does.
 
 #include "media/star_palette.h"
 #include "platform/canvas.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
+#include <QStyleHints>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -423,4 +427,162 @@ TEST(CanvasRepaint, ALabelChangeRepaintsEnoughToLeaveNoOldTextBehind)
     const QRect r = recorder.painted.boundingRect();
     EXPECT_GT(r.width() * r.height(), 0);
     EXPECT_LT(r.width() * r.height(), size.width() * size.height() / 4);
+}
+
+namespace {
+
+// The switch keys over a window laid out as the game's: a label over the
+// whole canvas in front, a picture behind it; the test's own clock times
+// the presses.
+struct SwitchKeys : ::testing::Test {
+    void SetUp() override
+    {
+        canvas.resize(200, 200);
+        canvas.add(back);
+        canvas.add(label);
+        back.move(0, 0, 100, 100);
+        label.move(0, 0, 100, 100);
+        back.onClick = [this] { clicks.push_back("back"); };
+        label.onClick = [this] { clicks.push_back("label"); };
+        canvas.onMouseDown = [this](Qt::MouseButton b) { downs.push_back(b); };
+        canvas.keyClockMs = [this] { return now; };
+    }
+    // A key event through Qt's delivery; `repeat` is the auto-repeat flag.
+    bool send(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, bool repeat = false)
+    {
+        QKeyEvent e(type, key, mods, QString(), repeat);
+        QApplication::sendEvent(&canvas, &e);
+        return e.isAccepted();
+    }
+    void tap(int key, int afterMs)
+    {
+        now += afterMs;
+        send(QEvent::KeyPress, key);
+        send(QEvent::KeyRelease, key);
+    }
+    static int doubleClickMs() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+
+    Canvas canvas;
+    Image back;
+    Label label;
+    qint64 now = 100000;
+    std::vector<std::string> clicks;
+    std::vector<Qt::MouseButton> downs;
+};
+
+} // namespace
+
+TEST_F(SwitchKeys, SpaceReturnAndEnterClickTheTopmostControlInTheMiddle)
+{
+    for (int key : {int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        now += 1000;
+        QTest::keyClick(&canvas, Qt::Key(key));
+    }
+    EXPECT_EQ(clicks, (std::vector<std::string>(3, "label")));
+    // With the label hidden, the picture is the topmost control there.
+    label.hide();
+    tap(Qt::Key_Space, 1000);
+    EXPECT_EQ(clicks.back(), "back");
+    EXPECT_TRUE(downs.empty());
+}
+
+TEST_F(SwitchKeys, WhereNoControlLiesTheKeyIsTheWindowsMouseDown)
+{
+    label.hide();
+    back.move(0, 0, 40, 40);   // away from the middle
+    tap(Qt::Key_Return, 1000);
+    EXPECT_EQ(downs, (std::vector<Qt::MouseButton>{Qt::LeftButton}));
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(SwitchKeys, TheClickComesWithTheReleaseAsAMouseClickDoes)
+{
+    send(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_TRUE(clicks.empty());
+    send(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 1u);
+    // A press that loses the keyboard before its release gives nothing.
+    now += 1000;
+    send(QEvent::KeyPress, Qt::Key_Space);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(&canvas, &out);
+    send(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(SwitchKeys, AKeyHeldDownIsOnePressHoweverLongItRepeats)
+{
+    send(QEvent::KeyPress, Qt::Key_Space);
+    for (int i = 0; i < 5; ++i) {
+        now += 30;   // well within the double-click time
+        send(QEvent::KeyRelease, Qt::Key_Space, {}, true);
+        send(QEvent::KeyPress, Qt::Key_Space, {}, true);
+    }
+    EXPECT_TRUE(clicks.empty()) << "a repeated release is no release";
+    send(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 1u);
+    // Held for longer than the double-click time, the next press is a new click.
+    now += doubleClickMs();
+    tap(Qt::Key_Space, 0);
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(SwitchKeys, ASecondKeyPressedWhileOneIsDownIsNoPress)
+{
+    send(QEvent::KeyPress, Qt::Key_Space);
+    now += 1000;
+    send(QEvent::KeyPress, Qt::Key_Return);
+    send(QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_TRUE(clicks.empty());
+    send(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(SwitchKeys, TwoQuickPressesAreOneClickAsTwoQuickMouseClicksAre)
+{
+    // (gaps between the presses in ms, clicks they give)
+    struct Case {
+        std::vector<int> gaps;
+        size_t clicks;
+    };
+    const int dc = doubleClickMs();
+    const Case cases[] = {
+        {{100}, 1},
+        {{dc - 1}, 1},
+        {{dc}, 2},
+        {{1000}, 2},
+        // The press after a double click begins a click again.
+        {{100, 100}, 2},
+        {{100, 100, 100}, 2},
+        {{100, 1000, 100}, 2},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        now += 10 * dc;
+        tap(Qt::Key_Space, 0);
+        for (int gap : c.gaps)
+            tap(Qt::Key_Return, gap);
+        EXPECT_EQ(clicks.size(), c.clicks) << "gaps " << testing::PrintToString(c.gaps);
+    }
+}
+
+TEST_F(SwitchKeys, WithAModifierTheKeysAreLeftToTheMenus)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+    };
+    for (Case c : {Case{Qt::Key_Space, Qt::AltModifier}, Case{Qt::Key_Return, Qt::ControlModifier},
+                   Case{Qt::Key_Space, Qt::ShiftModifier}, Case{Qt::Key_A, {}}, Case{Qt::Key_F10, {}}}) {
+        now += 1000;
+        EXPECT_FALSE(send(QEvent::KeyPress, c.key, c.mods)) << c.key;
+        send(QEvent::KeyRelease, c.key, c.mods);
+    }
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(downs.empty());
+    // The keypad's Enter is a switch key.
+    now += 1000;
+    EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier));
+    send(QEvent::KeyRelease, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicks.size(), 1u);
 }

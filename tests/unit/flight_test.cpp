@@ -3,7 +3,6 @@
 // The flight on the virtual clock: wing beats, gravity, melting, the two
 // deaths, the goal, the checkpoints, and the pages that follow.
 
-#include "play/scene_texts.h"
 #include "test_platform.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,23 @@ using testing_support::Game;
 using testing_support::pictureColour;
 
 namespace {
+
+// The lines of a text joined as the label shows them.
+QString lines(std::initializer_list<const char16_t*> parts)
+{
+    QStringList out;
+    for (const char16_t* p : parts)
+        out << QString::fromUtf16(p);
+    return out.join(QStringLiteral("\r\n"));
+}
+
+// The pages that end a flight, word for word; the blanks are ideographic
+// spaces, written \u3000 so that they can be seen.
+const QString kEnd0 = lines({u"", u"ほしにおりたつと", u"そこは", u"あれはてた\u3000さばくの\u3000ちでした"});
+const QString kEnd1 = lines({u"", u"せいねんの\u3000あこがれた", u"きらきらひかる\u3000あのほしは",
+                             u"とおいいところでしか", u"みられないものだったのです"});
+const QString kWingsGone = lines({u"翼がなくなった", u"「もう・・・飛べない」"});
+const QString kFallen = lines({u"望みも達せられぬまま", u"死んでしまった青年の魂は", u"永久に宇宙を彷徨うのです。"});
 
 struct Flight : ::testing::Test {
     void SetUp() override
@@ -60,7 +76,7 @@ TEST_F(Flight, LeftAloneFallsToTheBottomOnTheFiftiethTickAt13110ms)
     EXPECT_EQ(f().st.altitude, 0);
     EXPECT_EQ(f().st.downRate, 1);
     // The death text at once, without a click; the page advanced once.
-    EXPECT_EQ(f().LBl.text(), scene_text::kOtiru2);
+    EXPECT_EQ(f().LBl.text(), kFallen);
     EXPECT_EQ(f().st.page, 1);
     EXPECT_FALSE(f().miruteoTIM->enabled());
     EXPECT_EQ(f().miruteoTIM->interval(), 90) << "lowered also by the tick that ended the flight";
@@ -122,13 +138,15 @@ TEST_F(Flight, AltitudeEdges)
         SCOPED_TRACE(c.from + c.change);
         EXPECT_EQ(fm.st.altitude, c.from + c.change) << "stored in every case";
         EXPECT_EQ(fm.st.scene, QString::fromLatin1(c.scene));
-        if (c.heroTop >= 0)
+        if (c.heroTop >= 0) {
             EXPECT_EQ(fm.IMG.top(), c.heroTop);
-        else
+        } else {
             EXPECT_EQ(fm.IMG.top(), oldTop);
+        }
         EXPECT_EQ(fm.st.downRate, rate + (c.melts ? 1 : 0));
-        if (c.melts)
+        if (c.melts) {
             EXPECT_EQ(fm.LBl.text(), QStringLiteral("つ、翼が溶ける"));
+        }
     }
 }
 
@@ -143,7 +161,7 @@ TEST_F(Flight, TenthMeltingEndsTheFlightWithTheWingsGone)
     EXPECT_EQ(f().st.downRate, 10);
     f().dispatch([&] { f().MIRUTEOITI_HENGE(1); });
     EXPECT_EQ(f().st.scene, QString::fromLatin1("otiru1"));
-    EXPECT_EQ(f().LBl.text(), scene_text::kOtiru1);
+    EXPECT_EQ(f().LBl.text(), kWingsGone);
     EXPECT_FALSE(f().miruteoTIM->enabled());
     EXPECT_EQ(f().st.page, 1);
 }
@@ -181,7 +199,7 @@ TEST_F(Flight, GoalOnThe58thBeatShowsTheEndingWithoutLifting)
     EXPECT_EQ(f().st.distance, 30);
     EXPECT_EQ(f().st.altitude, altitude) << "the goal beat does not lift him";
     EXPECT_EQ(f().st.scene, QString::fromLatin1("end"));
-    EXPECT_EQ(f().LBl.text(), scene_text::kEnd0);
+    EXPECT_EQ(f().LBl.text(), kEnd0);
     EXPECT_EQ(f().LBl.textColor(), QColor(255, 0, 0));
     EXPECT_EQ(f().LBl.alignment(), platform::Label::Align::Centre);
     EXPECT_EQ(g.storyColour(), pictureColour("end0.bmp"));
@@ -194,7 +212,7 @@ TEST_F(Flight, GoalOnThe58thBeatShowsTheEndingWithoutLifting)
     // Reached through the label: the page advanced twice.
     EXPECT_EQ(f().st.page, 2);
     g.clickLabel();
-    EXPECT_EQ(f().LBl.text(), scene_text::kEnd1);
+    EXPECT_EQ(f().LBl.text(), kEnd1);
     EXPECT_EQ(g.storyColour(), pictureColour("end1.bmp"));
     EXPECT_EQ(f().st.page, 3);
     g.clickLabel();
@@ -232,9 +250,9 @@ TEST_F(Flight, GoalReachedByTheHeroOrTheWindowLeavesPageOne)
         EXPECT_EQ(fm.st.page, 1);
         // The second ending page twice, then the new game.
         game.clickLabel();
-        EXPECT_EQ(fm.LBl.text(), scene_text::kEnd1);
+        EXPECT_EQ(fm.LBl.text(), kEnd1);
         game.clickLabel();
-        EXPECT_EQ(fm.LBl.text(), scene_text::kEnd1);
+        EXPECT_EQ(fm.LBl.text(), kEnd1);
         EXPECT_EQ(fm.st.page, 3);
         game.clickLabel();
         EXPECT_EQ(fm.st.scene, QString::fromLatin1("open"));
@@ -268,8 +286,9 @@ TEST_F(Flight, InfiniteModeCheckpointsEveryFiftyAndTheGoalAt30000)
             EXPECT_EQ(fm.IMG.height(), 30);
             EXPECT_EQ(growth, 24);
         }
-        if (fm.st.distance == 30 && before == 29)
+        if (fm.st.distance == 30 && before == 29) {
             EXPECT_EQ(fm.st.scene, QString()) << "30 is no goal in infinite mode";
+        }
         ASSERT_LE(fm.st.distance, 30000);
     }
     EXPECT_EQ(fm.st.scene, QString::fromLatin1("end"));

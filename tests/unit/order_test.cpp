@@ -118,6 +118,30 @@ TEST(ShutdownOrder, AnErrorWritesTheTableBeforeItsBoxIsShown)
     EXPECT_EQ(g.endedWith, std::vector<int>{1});
 }
 
+TEST(ShutdownOrder, AnExitWithoutTheShutdownWritesTheTableAndHandlesNothingAfter)
+{
+    // As when the X connection breaks in mid-flight: the exit's save runs,
+    // and whatever still reaches the window then changes nothing.
+    Game g;
+    g.start();
+    g.startFlight();
+    const size_t before = g.journal.size();
+    g.fom().saveBeforeExit();
+    const std::vector<QString> atExit(g.journal.begin() + long(before), g.journal.end());
+    EXPECT_EQ(fileWrites(atExit), kWritesOfTheTable);
+    ASSERT_FALSE(atExit.empty());
+    EXPECT_EQ(atExit.back(), "file close");
+
+    const GameState st = g.fom().st;
+    g.clock.advance(2000);   // four gravity ticks, were they handled
+    g.clickLabel();
+    g.fom().requestClose();
+    EXPECT_EQ(g.journal.size(), before + atExit.size()) << "the file and the tune are left alone";
+    EXPECT_EQ(g.fom().st.altitude, st.altitude);
+    EXPECT_EQ(g.fom().st.wingFrame, st.wingFrame);
+    EXPECT_TRUE(g.endedWith.empty()) << "exit() ends the program, not the window";
+}
+
 TEST(NewGameOrder, TheFlightIsOfferedFirstWhileItsStateStillStands)
 {
     Game g;

@@ -1,31 +1,74 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-// The window system the game asks Qt for, in the sessions players have.
+// The window system the game asks Qt for, in the sessions players have, and
+// the one line it prints when there is no display to open.
 
 #include "platform/window_system.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using platform::SessionFacts;
 
-TEST(WindowSystem, XWhereAnXServerIsAtHandUnlessThePlayerChoseOtherwise)
+TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
 {
     struct Case {
         const char* session;
-        SessionFacts facts;
-        QByteArray asked;   // empty: Qt's own choice
+        QByteArray chosen;   // -platform or QT_QPA_PLATFORM
+        QByteArray display;
+        QString xRefusal;    // what the X server at `display` answers; empty: it takes the game
+        bool wayland;        // a Wayland compositor at hand
+        QByteArray asked;    // empty: Qt's own choice
+        QString failure;
+        bool xAsked;         // the X server was asked
     };
+    const QString noServer = QStringLiteral("X サーバーに接続できません");
     const std::vector<Case> cases = {
-        {"Wayland desktop with Xwayland", {"", false, ":0"}, "xcb"},
-        {"plain X11 desktop", {"", false, ":1"}, "xcb"},
-        {"Wayland without an X server", {"", false, ""}, ""},
-        {"DISPLAY set but blank", {"", false, "  "}, ""},
-        {"the player chose Wayland", {"wayland", false, ":0"}, ""},
-        {"the player chose a list", {"wayland;xcb", false, ":0"}, ""},
-        {"the player chose offscreen", {"offscreen", false, ""}, ""},
-        {"the player gave -platform", {"", true, ":0"}, ""},
-        {"QT_QPA_PLATFORM set but blank", {" ", false, ":0"}, "xcb"},
+        {"Wayland desktop with Xwayland", "", ":0", "", true, "xcb", "", true},
+        {"plain X11 desktop", "", ":1", "", false, "xcb", "", true},
+        {"Wayland without an X server", "", "", "", true, "wayland", "", false},
+        {"DISPLAY set but blank, Wayland", "", "  ", "", true, "wayland", "", false},
+        {"a dead X server beside Wayland", "", ":99", noServer, true, "wayland", "", true},
+        {"the player chose Wayland", "wayland", ":0", "", true, "", "", false},
+        {"the player chose a list", "wayland;xcb", ":0", "", true, "", "", false},
+        {"the player chose offscreen", "offscreen", "", "", false, "", "", false},
+        {"the player chose offscreen with options", "offscreen:fontengine=freetype", "", "", false, "", "", false},
+        {"QT_QPA_PLATFORM set but blank", " ", ":0", "", false, "xcb", "", true},
+        {"the player chose X that answers", "xcb", ":0", "", false, "", "", true},
+        {"the player chose X that does not answer", "xcb", ":99", noServer, false, "",
+         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーに接続できません）。", true},
+        {"the player chose X without a display", "xcb", "", "", false, "",
+         "hoshiwatari: ディスプレイを開くことができません（DISPLAY が設定されていません）。", false},
+        {"no display at all", "", "", "", false, "",
+         "hoshiwatari: ディスプレイを開くことができません（DISPLAY が設定されていません）。", false},
+        {"a blank DISPLAY", "", " ", "", false, "",
+         "hoshiwatari: ディスプレイを開くことができません（DISPLAY が設定されていません）。", false},
+        {"a display that is no name", "", "garbage", QStringLiteral("名前の形が正しくありません"), false, "",
+         "hoshiwatari: ディスプレイ「garbage」を開くことができません（名前の形が正しくありません）。", true},
+        {"a display with no server", "", ":99", noServer, false, "",
+         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーに接続できません）。", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::qtPlatformFor(c.facts), c.asked) << c.session;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.session);
+        std::vector<QByteArray> asked;
+        const SessionFacts facts{c.chosen, c.display,
+                                 [&](const QByteArray& display) {
+                                     asked.push_back(display);
+                                     return c.xRefusal;
+                                 },
+                                 [&] { return c.wayland; }};
+        const platform::WindowSystem chosen = platform::windowSystemFor(facts);
+        EXPECT_EQ(chosen.platform, c.asked);
+        EXPECT_EQ(chosen.failure.toStdString(), c.failure.toStdString());
+        EXPECT_EQ(asked, c.xAsked ? std::vector<QByteArray>{c.display} : std::vector<QByteArray>{})
+            << "the X server is asked only when the answer decides, and about the display named";
+    }
+}
+
+// The real probe, on names no X server can have: each says why.
+TEST(WindowSystem, XServerRefusalNamesTheReason)
+{
+    EXPECT_EQ(platform::xServerRefusal("garbage").toStdString(), "名前の形が正しくありません");
+    EXPECT_EQ(platform::xServerRefusal("/nonexistent/socket:0").toStdString(), "X サーバーに接続できません");
 }

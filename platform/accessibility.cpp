@@ -1,0 +1,290 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#include "platform/accessibility.h"
+
+#include "platform/canvas.h"
+#include "platform/controls.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+#include <QWindow>
+
+namespace platform {
+
+namespace {
+
+bool isExposed(const Control& c)
+{
+    if (!c.visible())
+        return false;
+    switch (c.kind()) {
+    case Control::Kind::Label: return true;
+    case Control::Kind::Image: return !static_cast<const Image&>(c).picture().isNull();
+    case Control::Kind::Shape: return false;
+    }
+    return false;
+}
+
+// One control as a screen reader sees it: the label a static text, a
+// picture a graphic. It has no QObject; the canvas's object is its parent.
+class ControlInterface final : public QAccessibleInterface,
+                               public QAccessibleTextInterface,
+                               public QAccessibleImageInterface {
+public:
+    ControlInterface(Canvas& canvas, Control& control) : canvas_(&canvas), control_(&control) {}
+
+    // The control is gone: Qt may still hold the object for a moment.
+    void detach() { control_ = nullptr; }
+
+    bool isValid() const override { return control_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return canvas_->window()->windowHandle(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(canvas_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!control_ || t != QAccessible::Name)
+            return {};
+        return spokenText(*control_);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override
+    {
+        if (!control_)
+            return {};
+        const QRect r = canvas_->controlRect(*control_);
+        return QRect(canvas_->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (control_ && control_->kind() == Control::Kind::Label)
+            return QAccessible::StaticText;
+        return QAccessible::Graphic;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!control_ || !control_->visible() || !canvas_->isVisible())
+            s.invisible = true;
+        if (control_ && control_->kind() == Control::Kind::Label) {
+            s.readOnly = true;
+            s.multiLine = true;
+        }
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        const bool label = control_ && control_->kind() == Control::Kind::Label;
+        if (t == QAccessible::TextInterface && label)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::ImageInterface && control_ && !label)
+            return static_cast<QAccessibleImageInterface*>(this);
+        return nullptr;
+    }
+
+    // The label's words as a text: read only, nothing selected.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override
+    {
+        const QString words = text(QAccessible::Name);
+        if (start < 0 || end < 0 || end > words.size())
+            end = int(words.size());
+        start = qBound(0, start, end);
+        return words.mid(start, end - start);
+    }
+    int characterCount() const override { return int(text(QAccessible::Name).size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+    QString imageDescription() const override { return text(QAccessible::Name); }
+    QSize imageSize() const override { return rect().size(); }
+    QPoint imagePosition() const override { return rect().topLeft(); }
+
+private:
+    Canvas* canvas_;
+    Control* control_;
+};
+
+// The canvas itself: the client area, whose children are its controls
+// rather than widgets.
+class CanvasInterface final : public QAccessibleWidget {
+public:
+    explicit CanvasInterface(Canvas* canvas) : QAccessibleWidget(canvas, QAccessible::Client) {}
+
+    Canvas* canvas() const { return static_cast<Canvas*>(widget()); }
+
+    int childCount() const override { return int(exposedControls(*canvas()).size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<Control*> shown = exposedControls(*canvas());
+        if (index < 0 || index >= int(shown.size()))
+            return nullptr;
+        return canvas()->accessibility().interfaceOf(*shown[size_t(index)]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<Control*> shown = exposedControls(*canvas());
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (canvas()->accessibility().interfaceOf(*shown[i]) == child)
+                return int(i);
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = canvas()->mapFromGlobal(QPoint(x, y));
+        if (!canvas()->rect().contains(local))
+            return nullptr;
+        Control* c = canvas()->controlAtPixel(local);
+        return c && isExposed(*c) ? canvas()->accessibility().interfaceOf(*c) : nullptr;
+    }
+};
+
+QAccessibleInterface* canvasFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("platform::Canvas") && object && object->isWidgetType())
+        return new CanvasInterface(static_cast<Canvas*>(object));
+    return nullptr;
+}
+
+void send(QAccessibleInterface* iface, QAccessible::Event type)
+{
+    QAccessibleEvent event(iface, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+void installCanvasAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(canvasFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+QString spokenText(const Control& c)
+{
+    if (!c.visible())
+        return {};
+    switch (c.kind()) {
+    case Control::Kind::Label: {
+        QString words = static_cast<const Label&>(c).text();
+        words.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return words;
+    }
+    case Control::Kind::Image:
+        if (!c.accessibleName().isEmpty())
+            return c.accessibleName();
+        return static_cast<const Image&>(c).picture().description();
+    case Control::Kind::Shape: return {};
+    }
+    return {};
+}
+
+std::vector<Control*> exposedControls(const Canvas& canvas)
+{
+    std::vector<Control*> shown;
+    const std::vector<Control*>& stack = canvas.stacking();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (isExposed(**it))
+            shown.push_back(*it);
+    return shown;
+}
+
+ControlAccessibility::~ControlAccessibility()
+{
+    for (auto& [control, told] : told_) {
+        if (auto* iface = static_cast<ControlInterface*>(QAccessible::accessibleInterface(told.id)))
+            iface->detach();
+        QAccessible::deleteAccessibleInterface(told.id);
+    }
+}
+
+ControlAccessibility::Told& ControlAccessibility::entry(Control& c, bool asked)
+{
+    auto it = told_.find(&c);
+    if (it != told_.end())
+        return it->second;
+    Told told;
+    told.id = QAccessible::registerAccessibleInterface(new ControlInterface(canvas_, c));
+    // Asked for by a screen reader, it reads the control as it is now; made
+    // for a change, the change is told in full.
+    if (asked) {
+        told.exposed = isExposed(c);
+        told.words = spokenText(c);
+    }
+    return told_.emplace(&c, told).first->second;
+}
+
+QAccessibleInterface* ControlAccessibility::interfaceOf(Control& c)
+{
+    return QAccessible::accessibleInterface(entry(c, true).id);
+}
+
+void ControlAccessibility::changed(Control& c)
+{
+    if (c.kind() == Control::Kind::Shape)
+        return;
+    Told& told = entry(c, false);
+    const bool exposed = isExposed(c);
+    const QString words = spokenText(c);
+    QAccessibleInterface* iface = QAccessible::accessibleInterface(told.id);
+    if (exposed && !told.exposed) {
+        send(iface, QAccessible::ObjectCreated);
+        send(iface, QAccessible::ObjectShow);
+    }
+    if (words != told.words) {
+        // A label is called by its words: both its name and its text change.
+        send(iface, QAccessible::NameChanged);
+        if (c.kind() == Control::Kind::Label) {
+            QAccessibleTextUpdateEvent update(iface, 0, told.words, words);
+            QAccessible::updateAccessibility(&update);
+        }
+    }
+    if (!exposed && told.exposed) {
+        send(iface, QAccessible::ObjectHide);
+        send(iface, QAccessible::ObjectDestroyed);
+    }
+    told.exposed = exposed;
+    told.words = words;
+}
+
+void ControlAccessibility::forget(Control& c)
+{
+    auto it = told_.find(&c);
+    if (it == told_.end())
+        return;
+    const QAccessible::Id id = it->second.id;
+    if (it->second.exposed && QAccessible::isActive())
+        send(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
+    told_.erase(it);
+    if (auto* iface = static_cast<ControlInterface*>(QAccessible::accessibleInterface(id)))
+        iface->detach();
+    QAccessible::deleteAccessibleInterface(id);
+}
+
+} // namespace platform

@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#pragma once
+// What the canvas shows, told to screen readers through Qt's accessibility
+// (AT-SPI on Linux). The canvas paints its controls itself, so without this
+// a screen reader finds one unnamed area: here the label becomes a text
+// whose words are those painted, and each picture a graphic with a name.
+// None of it is made while no assistive technology listens.
+
+#include <QAccessible>
+#include <QString>
+
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class Canvas;
+class Control;
+
+// Lets Qt ask a canvas for its accessible objects. Called by the first
+// canvas made; only adds a function to Qt's list.
+void installCanvasAccessibility();
+
+// The words a screen reader reads for a control: the label's text with
+// its CR LF as line breaks, a picture's name; nothing while hidden.
+QString spokenText(const Control& c);
+
+// The controls a screen reader finds on the canvas, front to back: the
+// shown label and the shown pictures. The stars are not among them.
+std::vector<Control*> exposedControls(const Canvas& canvas);
+
+// The accessible objects of one canvas's controls, made when a screen
+// reader first asks for them or a control changes while one listens. Each
+// control keeps what it last told, so that a change sends the events a
+// screen reader speaks (the new words, a new name) and no others.
+class ControlAccessibility {
+public:
+    explicit ControlAccessibility(Canvas& canvas) : canvas_(canvas) {}
+    ~ControlAccessibility();
+    ControlAccessibility(const ControlAccessibility&) = delete;
+    ControlAccessibility& operator=(const ControlAccessibility&) = delete;
+
+    QAccessibleInterface* interfaceOf(Control& c);
+    // Only while accessibility is active: compares the control with what it
+    // told last and sends the events for what changed.
+    void changed(Control& c);
+    // The control leaves the canvas (or is destroyed): its object goes.
+    void forget(Control& c);
+
+private:
+    struct Told {
+        QAccessible::Id id = 0;
+        bool exposed = false;
+        QString words;
+    };
+    Told& entry(Control& c, bool asked);
+
+    Canvas& canvas_;
+    std::unordered_map<const Control*, Told> told_;
+};
+
+} // namespace platform

@@ -1,0 +1,93 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#include "platform/command_line.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Qt 6's own options (QGuiApplication, QApplication and the X11 platform),
+// each also written with two dashes.
+const char* const kQtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+    "qwindowtitle", "title", "qwindowicon", "icon", "session", "display", "name", "visual",
+    "style", "stylesheet", "qmljsdebugger",
+};
+const char* const kQtSwitches[] = {"reverse", "nograb", "dograb", "widgetcount", "testability"};
+// Given as -option=value.
+const char* const kQtJoinedOptions[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
+bool isOneOf(const char* name, const auto& list)
+{
+    for (const char* known : list)
+        if (std::strcmp(name, known) == 0)
+            return true;
+    return false;
+}
+
+bool isJoinedQtOption(const char* name)
+{
+    for (const char* known : kQtJoinedOptions)
+        if (std::strncmp(name, known, std::strlen(known)) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CommandLine readCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0)
+            return {CommandLine::Help, {}};
+        if (std::strcmp(arg, "--version") == 0)
+            return {CommandLine::Version, {}};
+        const char* name = arg[0] == '-' ? arg + (arg[1] == '-' ? 2 : 1) : nullptr;
+        if (name && isOneOf(name, kQtOptionsWithValue)) {
+            ++i;   // its value, whatever it looks like
+            continue;
+        }
+        if (name && (isOneOf(name, kQtSwitches) || isJoinedQtOption(name)))
+            continue;
+        return {CommandLine::Unknown, QString::fromLocal8Bit(arg)};
+    }
+    return {};
+}
+
+QString usageText(const QString& scoreFile)
+{
+    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーがわからないため、ありません）") : scoreFile;
+    return QStringLiteral(
+               "使い方: hoshiwatari [--help | --version]\n"
+               "ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。\n"
+               "  --help     この説明を表示して終わります\n"
+               "  --version  バージョンを表示して終わります\n"
+               "Qt のオプション（-platform、-display など）も使えます。\n"
+               "ランキングのファイル: %1\n"
+               "くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。\n")
+        .arg(ranking);
+}
+
+QString versionText(const QString& versionBox)
+{
+    QString line = versionBox;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return line + QStringLiteral("\nMIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム\n");
+}
+
+QString unknownArgumentText(const QString& argument)
+{
+    return QStringLiteral("hoshiwatari: 「%1」という指定は使えません（使い方は hoshiwatari --help）。\n").arg(argument);
+}
+
+QString runningProgramFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#pragma once
+// The command line. The game itself takes no arguments; like any program on
+// the path it answers --help and --version (without a display: they are
+// read before Qt starts), and it refuses what it does not know rather than
+// start as if nothing had been said. Qt's own options (-platform, -display,
+// -style…) are left for Qt.
+
+#include <QString>
+
+namespace platform {
+
+struct CommandLine {
+    enum Asked { Play, Help, Version, Unknown } asked = Play;
+    QString unknown;   // the argument not understood
+};
+
+// The first argument that is not one of Qt's (with its value) decides.
+CommandLine readCommandLine(int argc, char** argv);
+
+// The texts printed for each: the usage, with the file that keeps this
+// copy's ranking (empty: not known); the version, from the words of the
+// version box; the line for an argument not understood.
+QString usageText(const QString& scoreFile);
+QString versionText(const QString& versionBox);
+QString unknownArgumentText(const QString& argument);
+
+// The folder of the running program, as Qt will later report it.
+QString runningProgramFolder();
+
+} // namespace platform

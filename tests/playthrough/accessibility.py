@@ -1,0 +1,419 @@
+# SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+# SPDX-License-Identifier: MIT
+"""The game as a screen reader finds it. An accessibility bus of its own
+(at-spi-bus-launcher in a D-Bus session of its own) is switched on as a
+screen reader switches it (org.a11y.Status IsEnabled and
+ScreenReaderEnabled), the game starts with no Qt accessibility variable, and
+its accessible tree is read with pyatspi:
+
+  reader  the words of each opening page after its click, with an event for
+          each; the pictures' descriptions; the distance after a few beats;
+          the melting words; the death words after a flight left alone; the
+          ranking box's title and text
+  prompt  the name prompt's words and its field, named by them, as a name
+          is typed
+  keys    one switch: the pages turned by the space bar and Return, a quick
+          second press counted as a double click's, a flight to a distance
+          by keys alone
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import time
+
+import harness as h
+
+# pyatspi is Debian's, for Debian's own Python.
+SYSTEM_PYTHON = "/usr/bin/python3"
+try:
+    import gi  # noqa: F401
+except ImportError:
+    if os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON) and os.access(SYSTEM_PYTHON, os.X_OK):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+    raise
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+RANKING_MENU = 3        # メニュウ, オプション, 初期化スタート, ランキング
+
+OPEN0 = "\nあるところに\nとおいい　よるのほしぞらに\nあこがれをもった　せいねんが　いました。"
+OPEN1 = "\nそこで\nせいねんは　ろうではねをつくり　\nうちゅうへと　とびだったのです。"
+MELTING = "つ、翼が溶ける"
+FALLEN = "望みも達せられぬまま\n死んでしまった青年の魂は\n永久に宇宙を彷徨うのです。"
+HERO = "ミルテオ"
+PICTURE_WORDS = {
+    "stt.bmp": "タイトル「ホシワタリ」。夜のふるさとの丘から、翼の青年が遠くの星へ飛び立つ絵",
+    "open0.bmp": "夜の丘に立つ小さな青年が、空に光る星へ手をのばしている絵",
+    "open1.bmp": "ろうの翼の青年が、町の明かりのともるふるさとをはなれ、星をめざして宇宙へのぼっていく絵",
+}
+# The table the ranking box lists: one entry and four places never filled.
+TABLE = (b"HOSHI" + b" " * 5 + struct.pack("<h", 17)) + (bytes(10) + struct.pack("<h", 0)) * 4
+RANKING_TEXT = "\n0・・・HOSHI     (17)" + "".join(f"\n{i}・・・          (0)" for i in range(1, 5))
+
+# Longer than any desktop's double-click time: two presses this far apart
+# are two clicks.
+SINGLE_GAP_S = 0.7
+
+
+class Bus:
+    """A D-Bus session with the accessibility bus launcher in it, switched
+    on as a screen reader does."""
+
+    def __init__(self, run):
+        h.check(os.access(BUS_LAUNCHER, os.X_OK), f"{BUS_LAUNCHER} is missing (Debian's at-spi2-core)")
+        read_end, write_end = os.pipe()
+        env = dict(os.environ)
+        # Without a display the launcher leaves the X root window alone: a
+        # program finds the bus through the session's switches only.
+        for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+            env.pop(key, None)
+        env["XDG_RUNTIME_DIR"] = run.runtime_dir
+        script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
+        self.proc = h.spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
+                            stdout=os.path.join(run.work, "a11y-bus.log"), stderr=subprocess.STDOUT,
+                            pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            self.address = f.readline().strip()
+        h.check(self.address, "dbus-run-session gave no session address")
+        # pyatspi finds the accessibility bus through the session bus.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        from gi.repository import Gio, GLib
+        self.Gio, self.GLib = Gio, GLib
+        self.session = Gio.DBusConnection.new_for_address_sync(
+            self.address,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        h.wait_until(lambda: self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)))[0],
+                     20, "the accessibility bus launcher on the session bus", interval=0.05)
+        for switch in ("IsEnabled", "ScreenReaderEnabled"):
+            self._call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                       GLib.Variant("(ssv)", ("org.a11y.Status", switch, GLib.Variant("b", True))))
+        h.log(f"accessibility bus switched on in session {self.address}")
+
+    def _call(self, name, path, interface, method, args):
+        reply = self.session.call_sync(name, path, interface, method, args, None,
+                                       self.Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack() if reply is not None else ()
+
+
+class Reader:
+    """What a screen reader hears: the tree, read from the top, and every
+    change of a text or a name, in the order the game sent them."""
+
+    def __init__(self):
+        import pyatspi
+        from gi.repository import GLib
+        self.pyatspi, self.context = pyatspi, GLib.MainContext.default()
+        self.events = []
+        # Listening before the game starts: a program sends only the events
+        # somebody listens to.
+        pyatspi.Registry.registerEventListener(self._heard, "object:text-changed:insert",
+                                               "object:property-change:accessible-name")
+        self.pid = None
+
+    def _heard(self, event):
+        try:
+            self.events.append((event.type, event.source.name, event.any_data))
+        except Exception as e:  # an object gone by the time it is read
+            self.events.append((event.type, None, repr(e)))
+
+    def pump(self):
+        """Handles every event that has come in."""
+        while self.context.pending():
+            self.context.iteration(False)
+
+    def app(self):
+        self.pump()
+        for app in self.pyatspi.Registry.getDesktop(0):
+            try:
+                if app is not None and app.get_process_id() == self.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def find(self, root, predicate):
+        """Every object below root (root included) for which predicate holds."""
+        found = []
+
+        def walk(node, depth):
+            if node is None or depth > 12:
+                return
+            try:
+                if predicate(node):
+                    found.append(node)
+                children = list(node)
+            except Exception:
+                return
+            for c in children:
+                walk(c, depth + 1)
+        walk(root, 0)
+        return found
+
+    def canvas(self):
+        """The game window's client area: the filler beside the menu bar."""
+        app = self.app()
+        if app is None:
+            return None
+        frames = [c for c in app if c is not None and c.getRoleName() == "frame" and c.name == h.TITLE]
+        if not frames:
+            return None
+        fillers = [c for c in frames[0] if c is not None and c.getRoleName() == "filler"]
+        return fillers[0] if fillers else None
+
+    def shown(self):
+        """(role, name, text) of each object the canvas holds, front to back."""
+        canvas = self.canvas()
+        if canvas is None:
+            return None
+        items = []
+        for c in canvas:
+            if c is None:
+                continue
+            text = None
+            if c.getRoleName() == "label":
+                t = c.queryText()
+                text = t.getText(0, t.characterCount)
+            items.append((c.getRoleName(), c.name, text))
+        return items
+
+    def label_text(self):
+        items = self.shown() or []
+        labels = [text for role, _, text in items if role == "label"]
+        return labels[0] if labels else None
+
+    def wait_label(self, words, what, timeout=10):
+        """Waits until the label reads exactly `words`, and until the event
+        that announced them has come in."""
+        seen = []
+
+        def probe():
+            text = self.label_text()
+            seen.append(text)
+            return text == words and self.heard(words)
+        try:
+            h.wait_until(probe, timeout, what, interval=0.05)
+        except h.Failure:
+            raise h.Failure(f"{what}: the label read {seen[-1]!r}; events heard: {self.events[-6:]!r}")
+        h.log(f"{what}: {words!r}, announced")
+
+    def heard(self, words):
+        """A text insertion or a name change that says `words`."""
+        self.pump()
+        return any((kind.startswith("object:text-changed:insert") and data == words)
+                   or (kind.startswith("object:property-change:accessible-name") and name == words)
+                   for kind, name, data in self.events)
+
+    def said(self):
+        """The words of every text insertion heard, in order."""
+        self.pump()
+        return [data for kind, _, data in self.events if kind.startswith("object:text-changed:insert")]
+
+    def graphics(self):
+        return [name for role, name, _ in (self.shown() or []) if role == "image"]
+
+
+def start(run, bus, reader, label, table=None):
+    """The game on its title, its tree read by the reader."""
+    folder = run.copy_stage(label)
+    if table is not None:
+        with open(os.path.join(folder, h.SCORE_FILE), "wb") as f:
+            f.write(table)
+    reader.events.clear()
+    # No Qt accessibility variable: the game joins because the bus is on.
+    game = run.start(folder, {"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
+                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None})
+    reader.pid = game.proc.pid
+    game.find_canvas()
+    h.wait_until(lambda: reader.graphics() == [PICTURE_WORDS["stt.bmp"]], 20,
+                 "the title picture, described, in the accessible tree", interval=0.1)
+    h.check(reader.label_text() == "", f"the label reads {reader.label_text()!r} on the title")
+    return game
+
+
+def wait_graphics(reader, names, what):
+    h.wait_until(lambda: reader.graphics() == names, 10, f"{what}: graphics {names}", interval=0.05)
+
+
+def ranking_box(run, game, reader):
+    """Opens the ranking box from the menu bar; returns its accessible
+    object once its words are in the tree."""
+    game.display.click(*game.menu_captions()[RANKING_MENU])
+    h.wait_until(game.other_windows, 10, f"the ranking box titled {h.TITLE}")
+
+    def box():
+        app = reader.app()
+        if app is None:
+            return None
+        boxes = [c for c in app if c is not None and c.getRoleName() in ("dialog", "alert")
+                 and c.name == h.TITLE]
+        return boxes[0] if boxes else None
+    return h.wait_until(box, 10, "the ranking box in the accessible tree", interval=0.05)
+
+
+def box_words(reader, box):
+    """The texts of the labels in a box, its line ends as line breaks."""
+    labels = reader.find(box, lambda n: n.getRoleName() == "label" and n.name)
+    return [n.name.replace("\r\n", "\n") for n in labels]
+
+
+def reader_case(run, bus, reader):
+    game = start(run, bus, reader, "reader", TABLE)
+
+    game.click_canvas(0.5, 0.5)
+    h.expect_picture(run, game, "open0.bmp")
+    reader.wait_label(OPEN0, "the first page")
+    wait_graphics(reader, [PICTURE_WORDS["open0.bmp"]], "the first page")
+
+    game.click_canvas(0.5, 0.6)
+    h.expect_picture(run, game, "open1.bmp")
+    reader.wait_label(OPEN1, "the second page")
+    wait_graphics(reader, [PICTURE_WORDS["open1.bmp"]], "the second page")
+
+    game.click_canvas(0.5, 0.7)
+    h.expect_flight(run, game)
+    reader.wait_label("1", "the flight start")
+    # The story picture is hidden: the hero is the one picture left.
+    wait_graphics(reader, [HERO], "the flight")
+
+    # Four beats: the second and the fourth count. The clicks land apart
+    # so that no two make a double click.
+    points = [game.canvas_point(0.4, 0.5), game.canvas_point(0.6, 0.6)]
+    for i in range(4):
+        run.display.click(*points[i % 2])
+    reader.wait_label("3", "the distance after four beats")
+
+    # Beats in quick succession lift him past the top: the wings melt. The
+    # words may give way to the distance at once; their event stays heard.
+    beats = 0
+    while not reader.heard(MELTING):
+        h.check(beats < 40, f"no melting words after {beats} more beats: {reader.label_text()!r}")
+        run.display.click(*points[beats % 2])
+        beats += 1
+    h.log(f"the melting words announced after {beats} more beats")
+
+    # Left alone he falls to the bottom.
+    reader.wait_label(FALLEN, "the death", timeout=40)
+    wait_graphics(reader, [HERO], "the death")
+    h.log(f"words said, in order: {reader.said()!r}")
+
+    game.click_canvas(0.5, 0.5)
+    h.expect_picture(run, game, "stt.bmp", label="title-again")
+    wait_graphics(reader, [PICTURE_WORDS["stt.bmp"]], "the title again")
+    h.wait_until(lambda: reader.label_text() == "", 10, "the empty label on the title again")
+
+    box = ranking_box(run, game, reader)
+    words = box_words(reader, box)
+    h.check(RANKING_TEXT in words, f"the ranking box reads {words!r}, not {RANKING_TEXT!r}")
+    h.log(f"the ranking box {box.getRoleName()} {box.name!r} reads {RANKING_TEXT!r}")
+    run.display.key(game.other_windows()[0], "Return")
+    h.wait_until(lambda: not game.other_windows(), 10, "the ranking box to close")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
+class Keys:
+    """Presses on the game's window, each single press at least
+    SINGLE_GAP_S after the one before."""
+
+    def __init__(self, run, game):
+        self.run, self.game, self.last = run, game, None
+
+    def press(self, *keys, delay_ms=None):
+        while self.last is not None and time.monotonic() - self.last < SINGLE_GAP_S:
+            time.sleep(0.01)
+        self.run.display.run("xdotool", "windowactivate", "--sync", str(self.game.wid), check=False)
+        args = ["xdotool", "key", "--clearmodifiers"]
+        if delay_ms is not None:
+            args += ["--delay", str(delay_ms)]
+        self.run.display.run(*args, *keys)
+        self.last = time.monotonic()
+
+
+def keys_case(run, bus, reader):
+    game = start(run, bus, reader, "keys")
+    keys = Keys(run, game)
+
+    # Two presses 100 ms apart are a double click: one page.
+    keys.press("space", "space", delay_ms=100)
+    h.expect_picture(run, game, "open0.bmp")
+    reader.wait_label(OPEN0, "the first page by a double press")
+    # Every key press has been handled once the box that a later click
+    # opens is in the tree; the label's words, read from the game after
+    # that, come after every event it sent before.
+    ranking_box(run, game, reader)
+    h.check(reader.label_text() == OPEN0, f"the label reads {reader.label_text()!r} behind the box")
+    h.check(reader.said() == [OPEN0], f"a double press turned more than one page: {reader.said()!r}")
+    run.display.key(game.other_windows()[0], "Return")
+    h.wait_until(lambda: not game.other_windows(), 10, "the ranking box to close")
+
+    keys.press("Return")
+    h.expect_picture(run, game, "open1.bmp")
+    reader.wait_label(OPEN1, "the second page by Return")
+
+    keys.press("space")
+    h.expect_flight(run, game)
+    reader.wait_label("1", "the flight start by the space bar")
+
+    # Eight beats, each a single press: every second one counts, up to
+    # distance 5. A beat in every 0.7 s lifts the hero faster than the
+    # gravity lowers him this early in the flight, and never to the top.
+    for beat in range(1, 9):
+        keys.press("space" if beat % 2 else "Return")
+        if beat % 2 == 0:
+            reader.wait_label(str(1 + beat // 2), f"the distance after beat {beat}")
+    h.expect_flight(run, game)
+    h.check(reader.said()[-4:] == ["2", "3", "4", "5"], f"the distances said: {reader.said()!r}")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
+PROMPT = "1位を取りました。\nなんて長い距離でしょう、\n名前を入れてね！（半角10文字）"
+
+
+def prompt_case(run, bus, reader):
+    """The name prompt's words and its field, as the player types."""
+    game = start(run, bus, reader, "prompt")
+    h.tick_infinite_mode(run, game)
+    h.fly(run, game, 31)
+    run.display.click(*game.menu_captions()[h.RESTART_MENU])
+    window = h.wait_until(lambda: run.display.windows("1位"), 10, "the name prompt titled 1位")[0]
+
+    def prompt():
+        app = reader.app()
+        found = [c for c in app if c is not None and c.getRoleName() == "dialog" and c.name == "1位"] if app else []
+        return found[0] if found else None
+    box = h.wait_until(prompt, 10, "the name prompt in the accessible tree", interval=0.05)
+    words = box_words(reader, box)
+    h.check(PROMPT in words, f"the name prompt reads {words!r}, not {PROMPT!r}")
+    run.display.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+    run.display.run("xdotool", "type", "--delay", "40", "HOSHI")
+
+    def typed():
+        fields = reader.find(box, lambda n: n.getRoleName() == "text")
+        if not fields:
+            return None
+        t = fields[0].queryText()
+        return (fields[0].name.replace("\r\n", "\n"), t.getText(0, t.characterCount))
+    h.wait_until(lambda: typed() == (PROMPT, "HOSHI"), 10, "the field, named by the prompt, to read HOSHI",
+                 interval=0.05)
+    h.log(f"the name prompt reads {PROMPT!r}; its field {typed()!r}")
+    run.display.run("xdotool", "key", "Return")
+    h.wait_until(lambda: not run.display.windows("1位"), 10, "the name prompt to close")
+    h.expect_picture(run, game, "stt.bmp", label="after-entry")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
+def scenario(run, args):
+    bus = Bus(run)
+    reader = Reader()
+    cases = [("reader", reader_case), ("keys", keys_case), ("prompt", prompt_case)]
+    h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
+
+
+if __name__ == "__main__":
+    h.main(scenario, __doc__)
