@@ -7,10 +7,17 @@
 //   baseline_window idle    paints only when the window system asks
 //   baseline_window 64hz    repaints the whole window every 16 ms
 //                           (a precise timer), as a busy game screen would
+//
+// In both, each left press (a double click's second press too) moves a
+// white bar, a tenth of the client wide and three tenths high, between two
+// places in the client's left third and repaints the client: the least a
+// window can do to answer a press, seen through the same X server and
+// pointer as the game's wing beat.
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -31,7 +38,24 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
+        // Side by side, never one below the other: a change that is the
+        // old picture moved down would look like a gravity tick.
+        const int w = width() / 10, h = height() * 3 / 10;
+        p.fillRect(QRect(width() / 50 + (right_ ? w + width() / 25 : 0), height() / 2, w, h), Qt::white);
     }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        right_ = !right_;
+        update();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+
+private:
+    bool right_ = false;
 };
 
 class Window final : public QMainWindow {
