@@ -77,7 +77,8 @@ def wait_settled(probe, timeout, what, looks=5, interval=0.05):
 
     def settled():
         seen.append(probe())
-        return len(seen) >= looks and seen[-1] and len(set(seen[-looks:])) == 1 and seen[-1]
+        return (len(seen) >= looks and seen[-1] and all(v == seen[-1] for v in seen[-looks:])
+                and seen[-1])
     return wait_until(settled, timeout, f"{what} to settle", interval=interval)
 
 
