@@ -200,7 +200,7 @@ start() {
 # framed: the current window's frame, its client and the _NET_FRAME_EXTENTS
 # around it, is the 384 x 384 both windows ask for.
 framed() {
-  local info extents w h
+  local info extents w h l r t b
   extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
   [ -n "$extents" ] || return 1
   info=$(xwininfo -id "$wid" 2>/dev/null) || return 1
