@@ -7,10 +7,17 @@
 //   baseline_window idle    paints only when the window system asks
 //   baseline_window 64hz    repaints the whole window every 16 ms
 //                           (a precise timer), as a busy game screen would
+//
+// In both, each left press (a double click's second press too) moves a
+// white figure, a tenth of the client wide and three tenths high, between two
+// places in the client's left third and repaints the client: the least a
+// window can do to answer a press, seen through the same X server and
+// pointer as the game's wing beat.
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -31,7 +38,28 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
+        // Side by side, never one below the other: a change that is the
+        // old picture moved down would look like a gravity tick. Drawn in
+        // strokes 2 pixels wide, as the hero is: a solid white block is what
+        // a black star looks like to the probe.
+        const int w = width() / 10, h = height() * 3 / 10;
+        const int left = width() / 50 + (right_ ? w + width() / 25 : 0);
+        for (int x = 0; x + 2 <= w; x += 4)
+            p.fillRect(QRect(left + x, height() / 2, 2, h), Qt::white);
     }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        right_ = !right_;
+        update();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+
+private:
+    bool right_ = false;
 };
 
 class Window final : public QMainWindow {

@@ -186,12 +186,28 @@ start() {
   firstpaint=$(awk '$1 == "firstpaint_ms" {print $2}' "$probe_out")
   wid=""
   wait_until 200 0.02 find_window
+  # Both windows fit their client to the frame once the window manager has
+  # drawn it: clicks and the canvas are found in the fitted window.
+  [ -n "$wid" ] && wait_until 250 0.02 framed
   if [ -z "$prog_pid" ] || [ -z "$wid" ] || [ "$firstpaint" = none ] || [ -z "$firstpaint" ]; then
     fail "$kind run $runs: no window or no first paint (probe said: $(tr '\n' ' ' <"$probe_out"))"
     sed -n 1,20p "$work/run$runs.err" >&2
     return 1
   fi
   return 0
+}
+
+# framed: the current window's frame, its client and the _NET_FRAME_EXTENTS
+# around it, is the 384 x 384 both windows ask for.
+framed() {
+  local info extents w h l r t b
+  extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$extents" ] || return 1
+  info=$(xwininfo -id "$wid" 2>/dev/null) || return 1
+  w=$(awk '/Width:/ {print $NF}' <<<"$info")
+  h=$(awk '/Height:/ {print $NF}' <<<"$info")
+  IFS=, read -r l r t b <<<"$extents"
+  [ $((w + l + r)) -eq 384 ] && [ $((h + t + b)) -eq 384 ]
 }
 
 # stop: closes the window gracefully and checks that the program ended well.
@@ -389,32 +405,45 @@ done
 
 # ------------------------------------------------------- click to pixels
 
-log "click to pixels: $click_runs flights of $presses presses"
+log "click to pixels: $click_runs pairs of $presses presses, in a flight and on the idle baseline"
 ignored=0
+# click_series NAME SEED: presses at the two points, each timed to the first
+# change of the strip down the left of the canvas that answers it (the
+# hero's box and the distance in a flight; the baseline's white bar). The
+# gaps put the presses at random phases of the game's star and gravity
+# timers and keep the hero in the air for the whole flight.
+click_series() {
+  local name=$1 seed=$2 out=$work/clicks-$1-$2.txt
+  "$xprobe" clicks --region "$vx" "$vy" $((vw * 30 / 100)) "$vh" --at "$pa" --at "$pb" \
+    --n "$presses" --gap 260 400 --seed "$seed" >"$out" 2>"$out.err"
+  shot "clicks-$name-end"
+  while read -r key value; do
+    case $key in
+      click_us)
+        if [ "$value" = none ]; then
+          fail "$name: a press did not show within 100 ms: $(head -c 400 "$out.err")"
+        else
+          add "$name" "$value"
+        fi
+        ;;
+      passed_over) [ "$name" = click ] && ignored=$((ignored + value)) ;;
+      poll_us) [ "$name" = click ] && poll_us=$value ;;
+    esac
+  done <"$out"
+}
 for ((r = 0; r < click_runs; r++)); do
   if start game "$ref_game"; then
     geometry
     sleep 0.7
     to_flight
-    # The hero's strip down the left of the canvas: his box, the distance.
-    # The gaps put the presses at random phases of the star and gravity
-    # timers and keep the hero in the air for the whole flight.
-    "$xprobe" clicks --region "$vx" "$vy" $((vw * 30 / 100)) "$vh" --at "$pa" --at "$pb" \
-      --n "$presses" --gap 260 400 --seed $((r + 1)) >"$work/clicks$r.txt" 2>"$work/clicks$r.err"
-    shot clicks-end
-    while read -r key value; do
-      case $key in
-        click_us)
-          if [ "$value" = none ]; then
-            fail "a beat did not show within 100 ms: $(head -c 400 "$work/clicks$r.err")"
-          else
-            add click "$value"
-          fi
-          ;;
-        passed_over) ignored=$((ignored + value)) ;;
-        poll_us) poll_us=$value ;;
-      esac
-    done <"$work/clicks$r.txt"
+    click_series click $((r + 1))
+  fi
+  stop
+  # The same presses, at the same moments, on a window that only answers them.
+  if start idle "$ref_idle"; then
+    geometry
+    sleep 0.7
+    click_series click_idle $((r + 1))
   fi
   stop
 done
@@ -496,6 +525,7 @@ f_game=$(med flight_game); f_busy=$(med flight_64hz)
 w_tune=$(med wake_tune); w_paplay=$(med wake_paplay); c_paplay=$(med title_paplay)
 w_flight=$(med fwake_game); w_busy=$(med fwake_64hz)
 k_med=$(med click); k_max=$(hi click)
+b_med=$(med click_idle); b_max=$(hi click_idle)
 
 rows=()
 row() { rows+=("$(printf '| %s | %s | %s | %s | %s | %s |' "$@")"); }
@@ -531,10 +561,14 @@ ok=$(need "$w_flight" "$w_busy")
 row "Wakeups, flight with stars (per s, all threads)" "$(stats fwake_game)" "$(stats fwake_64hz) 64 Hz" \
   "$([ -n "$ok" ] && calc '%.2f ×' "$w_flight / $w_busy")" "≤ 64 Hz" \
   "$(verdict "$ok" "$w_flight <= $w_busy")"
-ok=$(need "$k_med" "$k_max")
-row "Click to pixels (ms), $(count click) presses" \
-  "$([ -n "$ok" ] && calc 'median %.2f, max %.2f' "$k_med / 1000, $k_max / 1000")" "—" "—" \
-  "median ≤ 2, max ≤ 5" "$(verdict "$ok" "$k_med <= 2000 && $k_max <= 5000")"
+# Judged against the bare window's answer in this same run: the X server's
+# and the probe's share of the time moves with the machine's load.
+ok=$(need "$k_med" "$k_max" "$b_med" "$b_max")
+row "Click to pixels (ms), $(count click)+$(count click_idle) presses" \
+  "$([ -n "$ok" ] && calc 'median %.2f, max %.2f' "$k_med / 1000, $k_max / 1000")" \
+  "$([ -n "$ok" ] && calc 'median %.2f, max %.2f idle' "$b_med / 1000, $b_max / 1000")" \
+  "$([ -n "$ok" ] && calc '%.2f ×, %.2f ×' "$k_med / $b_med, $k_max / $b_max")" \
+  "median, max ≤ 1.2 × idle" "$(verdict "$ok" "$k_med <= 1.2 * $b_med && $k_max <= 1.2 * $b_max")"
 ok=$(need "$paint_flight_540" "$paint_flight_1080")
 row "Paint, flight frame (µs)" "$paint_flight_540 at 540, $paint_flight_1080 at 1080" "—" "—" "≤ 1000 at 1080" \
   "$(verdict "$ok" "$paint_flight_1080 <= 1000")"
@@ -560,8 +594,9 @@ echo
 echo "runs: start-up $(count start_game)+$(count start_idle), title CPU $(count title_off)+$(count title_idle)" \
   "(tune $(count title_tune)), flight CPU $(count flight_game)+$(count flight_64hz) with a click every" \
   "$flight_click_ms ms"
-echo "click test: slowest presses $(tr ' ' '\n' <<<"${series[click]:-}" | grep -v '^$' | sort -n | tail -n3 |
-  awk '{printf("%s%.2f", (NR > 1 ? ", " : ""), $1 / 1000)}') ms; a look at the screen every ${poll_us:-?} µs;" \
+slowest() { tr ' ' '\n' <<<"${series[$1]:-}" | grep -v '^$' | sort -n | tail -n3 |
+  awk '{printf("%s%.2f", (NR > 1 ? ", " : ""), $1 / 1000)}'; }
+echo "click test: slowest presses $(slowest click) ms (idle baseline $(slowest click_idle) ms); a look at the screen every ${poll_us:-?} µs;" \
   "changes passed over as not the beat (stars, gravity ticks): $ignored"
 echo "first paint of a new story page (stretching the picture again): ${paint_page_1080:-—} µs at 1080"
 

@@ -28,7 +28,8 @@
 //                 [--verbose]
 //       N clicks (press and release) at the points in turn, each after a
 //       random gap, so that they fall at random phases of the game's timers.
-//       After each press, polls the region (the hero's strip) until the
+//       After each press, polls the region (the hero's strip, or the baseline
+//       window's figure that each press moves) until the
 //       beat shows and prints "click_us U". Changes that are not the beat
 //       are passed over and counted ("passed_over"): the stars' (every
 //       pixel near a star's colour or a black star's solid white disc is

@@ -32,6 +32,8 @@ test=(
   libebur128-dev
   # a sound server without a sound card, and tools to record and inspect it
   pulseaudio pulseaudio-utils sox python3
+  # every processor kept busy, for running the play-throughs on a loaded machine
+  stress-ng
   # fuzzing and the sanitizers
   clang libclang-rt-14-dev
   # a failing disk under a copy of the game: system calls made to fail

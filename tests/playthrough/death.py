@@ -4,8 +4,6 @@
 in white at the top left on the black sky, and the next click brings the
 title picture back."""
 
-import time
-
 import harness as h
 
 DEATH_WAIT_S = 30
@@ -91,8 +89,10 @@ def scenario(run, args):
     h.check(all(b[0] > a[1] for a, b in zip(lines, lines[1:])),
             f"the words' lines overlap: {lines}")
 
-    # The page stays until a click, then the title picture is back.
-    time.sleep(1.0)
+    # The page stays until a click (watched for a second: no title picture
+    # comes back by itself), then the title picture is back.
+    h.holds(lambda: not h.shows_picture(run.closest(game.canvas_shot()), "stt.bmp"), 1.0,
+            "the death page without a click", interval=0.1)
     h.wait_until(lambda: len(death_words(game.canvas_shot())) >= 3, 3,
                  "the death words a second later (a star may hide them a moment)", interval=0.1)
     game.click_canvas(0.5, 0.5)

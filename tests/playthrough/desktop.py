@@ -30,11 +30,12 @@ import os
 import re
 import signal
 import subprocess
-import time
 
 import harness as h
 
 SIDE = h.SCREEN_H // 2
+# Window managers that draw the screen from the windows' own pictures.
+COMPOSITING = ("mutter",)
 CENTRED = ((h.SCREEN_W - SIDE) // 2, (h.SCREEN_H - SIDE) // 2, SIDE, SIDE)
 
 
@@ -58,26 +59,45 @@ def wait_outer(game, expected, what, timeout=10):
 
 
 def stays(game, expected, seconds=1.5):
-    """The frame keeps to `expected` for `seconds`."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        now = game.outer()
-        h.check(now == expected, f"the window did not stay at {expected}: it is at {now}")
-        time.sleep(0.05)
+    """The frame keeps to `expected` while it is watched for `seconds`."""
+    h.holds(lambda: game.outer() == expected, seconds, f"the window staying at {expected}")
 
 
-def clicks_play(run, game, picture_after):
+def wm_move(run, game, x, y, before):
+    """Asks the window manager to move the window; returns the frame once it
+    has left `before` and settled, square as it was."""
+    run.display.move(game.wid, x, y)
+    moved = h.wait_settled(lambda: (game.outer() or before)[:2] != before[:2] and game.outer(),
+                           10, "the window's move")
+    h.check(moved[2:] == (SIDE, SIDE), f"the moved frame is {moved[2:]}, not square {SIDE}")
+    return moved
+
+
+def clicks_play(run, game, picture_before, picture_after):
     """A click on the canvas where the window is now turns the page."""
     cx, cy, cw, ch = game.client()
     _, old_y, old_w, old_h = game.canvas
     menu = ch - old_h
     game.canvas = (cx, cy + menu, cw, old_h)
-    # The window the player has just moved is the active one; a window
-    # manager that takes the first click on an inactive window for itself
-    # must not be what this judges.
-    run.display.run("xdotool", "windowactivate", "--sync", f"0x{game.wid:x}", check=False)
+    # The screen shows the window at its new place, and it is the active
+    # window, as one the player has just moved is: what is judged is the
+    # game's answer to the click, not a window manager's first click on an
+    # inactive window.
+    composited = run.wm in COMPOSITING
+    h.expect_picture(run, game, picture_before, drawn=composited, label=f"{picture_before[:-4]}-moved")
+    run.display.activate(game.wid)
     game.click_canvas(0.5, 0.5)
-    h.expect_picture(run, game, picture_after)
+    # Judged on what the game drew. mutter, compositing, now and then stops
+    # showing a Qt window's new pictures on a loaded machine, a bare Qt
+    # window's too, whether it was moved or not; the window still holds them.
+    h.expect_picture(run, game, picture_after, drawn=True, label=f"{picture_after[:-4]}-drawn")
+    if composited:
+        try:
+            h.expect_picture(run, game, picture_after, timeout=3)
+        except h.Failure as e:
+            h.log(f"{run.wm} does not show the game's new picture: {e}")
+    else:
+        h.expect_picture(run, game, picture_after)
 
 
 def case_move(run):
@@ -87,15 +107,13 @@ def case_move(run):
     game.find_canvas()
     run.save(run.display.screenshot(), f"{run.wm}-centred")
 
-    # The window manager moves it, as a keyboard move or a script would.
-    wid = f"0x{game.wid:x}"
-    run.display.run("xdotool", "windowmove", wid, "60", "80")
-    moved = h.wait_until(lambda: (game.outer() or CENTRED)[:2] != CENTRED[:2] and game.outer(),
-                         10, "the window to move")
-    h.check(moved[2:] == (SIDE, SIDE), f"the moved frame is {moved[2:]}, not square {SIDE}")
+    # The window manager moves it, as a pager or a script asks it to.
+    moved = wm_move(run, game, 60, 80, CENTRED)
     h.log(f"moved by the window manager to {moved}")
+    clicks_play(run, game, "stt.bmp", "open0.bmp")
+    # The game has had the move's events before the click: it leaves the
+    # window where it was put.
     stays(game, moved)
-    clicks_play(run, game, "open0.bmp")
 
     # The player drags its title bar.
     x, y, w, _ = moved
@@ -108,17 +126,24 @@ def case_move(run):
                   str(grab[1] + dy * i // 10)]
     steps += ["sleep", "0.1", "mouseup", "1"]
     run.display.run("xdotool", *steps)
-    dragged = h.wait_until(lambda: (game.outer() or moved)[:2] != moved[:2] and game.outer(),
-                           10, "the window to follow the drag")
-    time.sleep(0.3)
-    dragged = game.outer()
+    seen = []
+
+    def followed():
+        seen.append(game.outer())
+        now = seen[-1]
+        return now and abs(now[0] - x - dx) <= 2 and abs(now[1] - y - dy) <= 2 and now
+    try:
+        h.wait_until(followed, 10, "the window to follow the drag")
+    except h.Failure:
+        raise h.Failure(f"a drag by {dx}, {dy} from {moved} left the window at {seen[-1]}")
+    dragged = h.wait_settled(game.outer, 10, "the dragged window")
     h.log(f"dragged to {dragged}")
     h.check(abs(dragged[0] - x - dx) <= 2 and abs(dragged[1] - y - dy) <= 2,
             f"a drag by {dx}, {dy} from {moved} left the window at {dragged}")
     h.check(dragged[2:] == (SIDE, SIDE), f"the dragged frame is {dragged[2:]}")
-    stays(game, dragged)
     run.save(run.display.screenshot(), f"{run.wm}-dragged")
-    clicks_play(run, game, "open1.bmp")
+    clicks_play(run, game, "open0.bmp", "open1.bmp")
+    stays(game, dragged)
 
     game.close()
     h.check(game.wait_exit() == 0, "the close after the moves did not end the game cleanly")
@@ -144,11 +169,7 @@ def case_theme(run):
 
     game = run.start(run.copy_stage("theme"))
     wait_outer(game, CENTRED, "the frame centred")
-    display.run("xdotool", "windowmove", f"0x{game.wid:x}", "100", "80")
-    moved = h.wait_until(lambda: (game.outer() or CENTRED)[:2] != CENTRED[:2] and game.outer(),
-                         10, "the window to move")
-    time.sleep(0.3)
-    moved = game.outer()
+    moved = wm_move(run, game, 100, 80, CENTRED)
     extents = game.extents()
     for theme in ("Artwiz-boxed", "Bear2"):
         with open(rc, "w") as f:
@@ -192,12 +213,8 @@ def expect_box_centred(run, game, over, what):
     over `over` (x, y, w, h), and confirms it with Return."""
     box = h.wait_until(lambda: game.other_windows() if game.wid else run.display.windows(),
                        10, f"the {what} box")[0]
-    seen = []
-
-    def settled():   # the window manager frames a box after it is shown
-        seen.append(run.display.outer(box))
-        return len(seen) >= 5 and seen[-1] and len(set(seen[-5:])) == 1 and seen[-1]
-    frame = h.wait_until(settled, 10, f"the {what} box to settle", interval=0.05)
+    # The window manager frames a box after it is shown.
+    frame = h.wait_settled(lambda: run.display.outer(box), 10, f"the {what} box")
     (bx, by), (ox, oy) = middle(frame), middle(over)
     h.log(f"{what} box {frame}, middle {bx}, {by}; over {over}, middle {ox}, {oy}")
     run.save(run.display.screenshot(), f"{what}-box")
@@ -220,13 +237,10 @@ def case_boxes(run):
     game = run.start(folder)
     wait_outer(game, CENTRED, "the frame centred")
     game.find_canvas()
-    run.display.run("xdotool", "windowmove", f"0x{game.wid:x}", "40", "50")
-    moved = h.wait_until(lambda: (game.outer() or CENTRED)[:2] != CENTRED[:2] and game.outer(),
-                         10, "the window to move")
-    time.sleep(0.3)
-    moved = game.outer()
+    moved = wm_move(run, game, 40, 50, CENTRED)
     cx, cy, cw, ch = game.client()
     game.canvas = (cx, cy + ch - game.canvas[3], cw, game.canvas[3])
+    h.expect_picture(run, game, "stt.bmp", label="title-moved")
 
     for item, what in ((0, "how-to-play"), (1, "version")):
         popup = game.open_menu(MENU)
@@ -245,12 +259,7 @@ def case_scaled(run):
     the four menu-bar captions show."""
     scale = os.environ.get("HW_SCALE", "1")
     game = run.start(run.copy_stage("scaled"), {"QT_SCALE_FACTOR": scale})
-    seen = []
-
-    def settled():
-        seen.append(game.outer())
-        return len(seen) >= 5 and seen[-1] and len(set(seen[-5:])) == 1 and seen[-1]
-    frame = h.wait_until(settled, 15, "the frame to settle", interval=0.05)
+    frame = h.wait_settled(game.outer, 15, "the frame")
     want = centred()
     h.log(f"scaled {h.SCREEN_W}x{h.SCREEN_H} at {scale}: frame {frame}, want {want}, "
           f"extents {game.extents()}, client {game.client()}")
@@ -303,9 +312,8 @@ def case_native_wayland(run, x_display=None):
                                           f"{game.output()[-2000:]}")
         found = WINDOW_GEOMETRY.findall(game.output())
         return found and tuple(int(v) for v in found[-1])
-    h.wait_until(geometry, 20, "the game's window on Wayland")
-    time.sleep(1.0)   # the frame settles
-    frame = geometry()
+    # The frame settles in a few steps as the window is shown.
+    frame = h.wait_settled(geometry, 20, "the game's window on Wayland", looks=10)
     h.log(f"native Wayland: window geometry {frame}")
     h.check(frame[2:] == (SIDE, SIDE), f"the frame on Wayland is {frame[2]}x{frame[3]}, not {SIDE}x{SIDE}")
     h.check(not display.windows(), "the game opened an X window although it had no X server")

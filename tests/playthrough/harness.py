@@ -70,6 +70,32 @@ def wait_until(probe, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
+def wait_settled(probe, timeout, what, looks=5, interval=0.05):
+    """Calls probe() until it gives the same true value `looks` times in a
+    row (a window manager frames and places a window in steps); returns it."""
+    seen = []
+
+    def settled():
+        seen.append(probe())
+        return (len(seen) >= looks and seen[-1] and all(v == seen[-1] for v in seen[-looks:])
+                and seen[-1])
+    return wait_until(settled, timeout, f"{what} to settle", interval=interval)
+
+
+def holds(probe, seconds, what, interval=0.05):
+    """Fails at once when probe() gives something false within `seconds`:
+    for what must not happen (a page turned by itself, a window that
+    wanders off). Waiting for the moment a fault would have shown is the
+    caller's part; this only watches."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = probe()
+        check(value, f"{what} did not hold (got {value!r})")
+        if time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
 # --- processes ------------------------------------------------------------
 
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -127,7 +153,13 @@ def _end_group(pgid):
             os.killpg(pgid, sig)
         except (ProcessLookupError, PermissionError):
             return
-        time.sleep(0.1)
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            try:
+                os.killpg(pgid, 0)
+            except (ProcessLookupError, PermissionError):
+                return
+            time.sleep(0.02)
 
 
 def end_all_children():
@@ -427,6 +459,26 @@ class Display:
         x, y, w, hgt = self.geometry(wid)
         return x - left, y - top, w + left + right, hgt + top + bottom
 
+    def active(self):
+        """The window the window manager says is active (_NET_ACTIVE_WINDOW)."""
+        out = self.run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False)
+        m = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return int(m.group(1), 16) if m else None
+
+    def activate(self, wid, timeout=10):
+        """Asks the window manager to make a window the active one, as a
+        taskbar does, and waits until it says so."""
+        self.run("xdotool", "windowactivate", str(wid), check=False)
+        wait_until(lambda: self.active() == wid, timeout, f"window 0x{wid:x} to be active")
+
+    def move(self, wid, x, y):
+        """Asks the window manager to move a window, as a pager or a script
+        does (_NET_MOVERESIZE_WINDOW). (Moving the client window itself,
+        xdotool's windowmove, fakes a request of the program's own, which no
+        window manager expects from outside: mutter then stops showing the
+        window's new pictures, for a bare Qt window too.)"""
+        self.run("wmctrl", "-i", "-r", f"0x{wid:x}", "-e", f"0,{x},{y},-1,-1")
+
     def parent(self, wid):
         out = self.run("xwininfo", "-tree", "-id", str(wid))
         return int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
@@ -448,7 +500,7 @@ class Display:
         self.run(*args)
 
     def key(self, wid, keysym):
-        self.run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+        self.activate(wid)
         self.run("xdotool", "key", "--clearmodifiers", keysym)
 
     def close(self):
@@ -511,7 +563,12 @@ class Game:
         """Finds the canvas below the menu bar once the title picture is on
         it, and returns its rectangle on the screen. The menu bar's rows are
         uniform grey at the right end, where no caption reaches; the title
-        picture's first row is not."""
+        picture's first row is not. A screenshot may catch the window half
+        painted (its menu bar's lower rows not yet drawn): the rectangle
+        counts once two screenshots in a row give it, with the title picture
+        in it as expect_picture would see it."""
+        found = []
+
         def probe():
             cx, cy, cw, ch = self.client()
             shot = self.display.screenshot()
@@ -522,13 +579,13 @@ class Game:
                 if not grey:
                     top = y
                     break
-            if top is None or top < 8:
-                return None
-            rect = (cx, cy + top, cw, ch - top)
-            canvas = shot.crop(*rect)
-            if self.run.closest(canvas)[0][1] != "stt.bmp":
-                return None
-            return rect
+            rect = None
+            if top is not None and top >= 8:
+                rect = (cx, cy + top, cw, ch - top)
+                if not shows_picture(self.run.closest(shot.crop(*rect)), "stt.bmp"):
+                    rect = None
+            found.append(rect)
+            return len(found) >= 2 and found[-1] and found[-1] == found[-2] and found[-1]
         self.canvas = wait_until(probe, timeout, "the title picture below the menu bar", interval=0.1)
         log(f"canvas {self.canvas[2]}x{self.canvas[3]} at {self.canvas[0]},{self.canvas[1]}")
         return self.canvas
@@ -574,10 +631,23 @@ class Game:
             xs, ys = [c[0] for c in changed], [c[1] for c in changed]
             return (self.canvas[0] + min(xs), self.canvas[1] + min(ys),
                     max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
-        rect = wait_until(probe, timeout, f"the drop-down of menu caption {caption_index}",
-                          interval=0.05)
-        time.sleep(0.2)  # a drop-down still fading in would shift the rows
-        return rect
+        # A drop-down still being drawn or fading in shows a smaller box or
+        # other rows: it counts once it looks the same a few times running.
+        return wait_settled(probe, timeout, f"the drop-down of menu caption {caption_index}",
+                            looks=3)
+
+    def handled(self, timeout=10):
+        """Returns once the game has handled every click sent so far: a
+        drop-down opened from the menu bar shows only after the clicks before
+        it, and is closed again (Escape) before this returns. What a
+        scenario judges must not happen then had its chance to."""
+        self.open_menu(0, timeout)
+        self.display.run("xdotool", "key", "Escape")
+
+        def closed():
+            ranking = self.run.closest(self.canvas_shot())
+            return any(shows_picture(ranking, p) for p in PICTURES)
+        wait_until(closed, timeout, "the drop-down to close", interval=0.05)
 
     def menu_items(self, rect):
         """Centres of the items of an open drop-down, top to bottom: groups
@@ -594,7 +664,17 @@ class Game:
         return [(x0 + w // 2, y0 + (g[0] + g[-1]) // 2) for g in groups]
 
     def canvas_shot(self):
+        """The canvas as the screen shows it."""
         return self.display.screenshot().crop(*self.canvas)
+
+    def drawn_canvas_shot(self):
+        """The canvas as the game drew it into its window: the window's own
+        picture, whatever a compositing window manager shows of it."""
+        out = subprocess.run([IMPORT, "-silent", "-window", str(self.wid), "-depth", "8", "ppm:-"],
+                             env=self.display.env, capture_output=True, timeout=20, check=True).stdout
+        cx, cy, _, _ = self.client()
+        x, y, w, hgt = self.canvas
+        return parse_ppm(out).crop(x - cx, y - cy, w, hgt)
 
     def click_canvas(self, fx, fy, repeat=1, delay_ms=100):
         """Clicks at a fraction (fx, fy) of the canvas."""
@@ -700,20 +780,26 @@ PICTURE_TOLERANCE = 6.0
 PICTURE_MARGIN = 4.0
 
 
-def expect_picture(run, game, picture, timeout=10, label=None):
+def shows_picture(ranking, picture):
+    """Whether a ranking from Run.closest names `picture` first, within
+    tolerance and clearly ahead of the runner-up."""
+    (best_diff, best), (second_diff, _) = ranking[0], ranking[1]
+    return best == picture and best_diff <= PICTURE_TOLERANCE and second_diff - best_diff >= PICTURE_MARGIN
+
+
+def expect_picture(run, game, picture, timeout=10, label=None, drawn=False):
     """Waits until the canvas shows `picture` (closest of the story
     pictures, within tolerance, clearly closer than the runner-up); returns
-    the canvas screenshot."""
+    the canvas screenshot. With `drawn`, judges what the game drew into its
+    window rather than what the screen shows."""
     seen = {}
 
     def probe():
-        shot = game.canvas_shot()
+        shot = game.drawn_canvas_shot() if drawn else game.canvas_shot()
         ranking = run.closest(shot)
         seen["ranking"] = ranking
         seen["shot"] = shot
-        (best_diff, best), (second_diff, _) = ranking[0], ranking[1]
-        return (best == picture and best_diff <= PICTURE_TOLERANCE
-                and second_diff - best_diff >= PICTURE_MARGIN)
+        return shows_picture(ranking, picture)
     try:
         wait_until(probe, timeout, f"the canvas to show {picture}", interval=0.05)
     except Failure:
@@ -841,7 +927,7 @@ def enter_ranking(run, game, name, place=1, distance=31):
     run.display.click(*game.menu_captions()[RESTART_MENU])
     title = f"{place}位"
     prompt = wait_until(lambda: run.display.windows(title), 10, f"the name prompt titled {title}")[0]
-    run.display.run("xdotool", "windowactivate", "--sync", str(prompt), check=False)
+    run.display.activate(prompt)
     run.display.run("xdotool", "type", "--delay", "40", name)
     run.display.run("xdotool", "key", "Return")
     wait_until(lambda: not run.display.windows(title), 10, "the name prompt to close")

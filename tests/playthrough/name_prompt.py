@@ -94,7 +94,7 @@ def scenario(run, args):
     prompt = prompts[0]
     x, y, w, hgt = run.display.geometry(prompt)
     run.save(run.display.screenshot().crop(x, y, w, hgt), "name-prompt")
-    run.display.run("xdotool", "windowactivate", "--sync", str(prompt), check=False)
+    run.display.activate(prompt)
     run.display.run("xdotool", "type", "--delay", "60", NAME)
     run.display.run("xdotool", "key", "--clearmodifiers", "Return")
     h.wait_until(lambda: not run.display.windows(PROMPT_TITLE), 10, "the name prompt to close")

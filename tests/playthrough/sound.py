@@ -202,9 +202,8 @@ def plays_silently(run, folder, env, what):
     h.expect_picture(run, game, "stt.bmp")
     game.click_canvas(0.5, 0.5)
     h.expect_picture(run, game, "open0.bmp")
-    # Past the moment the tune would start.
-    time.sleep(TUNE_S + 1.5)
-    h.check(game.proc.poll() is None, f"the game ended ({game.proc.returncode}) {what}")
+    # Watched past the moment the tune would start: the game goes on.
+    h.holds(lambda: game.proc.poll() is None, TUNE_S + 1.5, f"the game running {what}")
     h.expect_picture(run, game, "open0.bmp", timeout=1, label="open0-later")
     game.close()
     h.check(game.wait_exit() == 0, f"closing {what} did not exit with 0")
@@ -313,7 +312,7 @@ def timing_case(run):
     # The first round, one tune length after start-up, then half of the second.
     recording.wait_for(start_s + 1.5 * TUNE_S + 0.4)
     off_s = recording.at(click_bgm(game))
-    time.sleep(1.0)
+    recording.wait_for(off_s + 1.0)   # a second of silence to judge
     on_s = recording.at(click_bgm(game))
     rounds = 3
     recording.wait_for(on_s + rounds * TUNE_S + 0.5)
@@ -363,6 +362,17 @@ def closes_at_once(game, what):
         h.check(len(f.read()) == h.TABLE_BYTES, f"{what}: the ranking was not written")
 
 
+def stream_listed(server, game):
+    """Waits until the game's tune has a stream at the sound server; returns
+    the server's list of streams."""
+    def listed():
+        h.check(game.proc.poll() is None, f"the game ended ({game.proc.returncode}): {game.output()[-800:]}")
+        out = subprocess.run(["pactl", "list", "sink-inputs"], env=server.env, capture_output=True,
+                             text=True).stdout
+        return out if "application.name" in out else None
+    return h.wait_until(listed, TUNE_S + 10, "the tune's stream at the sound server", interval=0.1)
+
+
 def mixer_case(run):
     """The desktop's mixer lists the tune under the game's name, with its
     icon and the role of a game."""
@@ -371,12 +381,7 @@ def mixer_case(run):
     make_tune(os.path.join(folder, "o.wav"))
     game = h.Game(run, folder, {"PULSE_SERVER": server.env["PULSE_SERVER"]})
     game.wait_window()
-
-    def listed():
-        out = subprocess.run(["pactl", "list", "sink-inputs"], env=server.env, capture_output=True,
-                             text=True).stdout
-        return out if "application.name" in out else None
-    streams = h.wait_until(listed, TUNE_S + 10, "the tune's stream at the sound server", interval=0.1)
+    streams = stream_listed(server, game)
     h.log("sink inputs:\n" + streams)
     for key, value in (("application.name", "ホシワタリ"), ("application.icon_name", "invalid.hoshiwatari.Hoshiwatari"),
                        ("media.role", "game")):
@@ -394,9 +399,10 @@ def low_rate_case(run):
         write_mono_tune(os.path.join(folder, "o.wav"), rate, 1.0)
         game = h.Game(run, folder, {"PULSE_SERVER": server.env["PULSE_SERVER"]})
         game.wait_window()
-        time.sleep(1.0 + 1.5)  # past the first tick and into the second round
-        h.check(game.proc.poll() is None,
-                f"a tune of {rate} Hz ended the game ({game.proc.returncode}): {game.output()[-800:]}")
+        # The tune of 1 s plays, then is watched into its second round.
+        stream_listed(server, game)
+        h.holds(lambda: game.proc.poll() is None, 1.0 + 0.5,
+                f"the game running with a tune of {rate} Hz")
         closes_at_once(game, f"a tune of {rate} Hz")
     server.stop()
 
@@ -417,7 +423,7 @@ def frozen_server_case(run):
     make_tune(os.path.join(folder, "o.wav"))
     game = h.Game(run, folder, {"PULSE_SERVER": server.env["PULSE_SERVER"]})
     game.wait_window()
-    time.sleep(TUNE_S + 1.0)   # the tune plays
+    stream_listed(server, game)   # the tune plays
     server.proc.send_signal(signal.SIGSTOP)
     try:
         bgm_off_and_on(game)
@@ -447,7 +453,8 @@ def silent_server_case(run):
     make_tune(os.path.join(folder, "o.wav"))
     game = h.Game(run, folder, {"PULSE_SERVER": f"unix:{path}"})
     game.wait_window()
-    time.sleep(TUNE_S + 1.0)   # past the first tick: the game tries to play
+    # Past the first tick: the game has tried to play.
+    h.wait_until(lambda: held, TUNE_S + 10, "the game's connection to the silent server", interval=0.05)
     bgm_off_and_on(game)
     time.sleep(0.5)
     closes_at_once(game, "with a sound server that never answers")

@@ -4,8 +4,6 @@
 sky; unticked from the オプション menu before the flight, the sky stays
 black."""
 
-import time
-
 import harness as h
 
 OPTIONS_MENU = 1        # メニュウ, オプション, 初期化スタート, ランキング
@@ -23,19 +21,20 @@ def scenario(run, args):
     game = run.start(run.copy_stage("stars-on"))
     game.find_canvas()
     h.start_flight(run, game)
+    shots = [game.canvas_shot()]
     tries = []
-    for _ in range(15):
-        first = game.canvas_shot()
-        time.sleep(0.2)
-        second = game.canvas_shot()
-        a, b = coloured_sky(first), coloured_sky(second)
+
+    def twinkled():
+        shots.append(game.canvas_shot())
+        a, b = coloured_sky(shots[-2]), coloured_sky(shots[-1])
         tries.append((len(a), len(b), len(a ^ b)))
-        if a and b and a != b:
-            break
-    h.log(f"coloured sky pixels in pairs 200 ms apart (first, second, changed): {tries}")
-    run.save(first, "stars-first")
-    run.save(second, "stars-second")
-    h.check(a and b and a != b, "no coloured stars that change during the flight")
+        return a and b and a != b
+    try:
+        h.wait_until(twinkled, 5, "coloured stars that change during the flight", interval=0.1)
+    finally:
+        h.log(f"coloured sky pixels in successive screenshots (first, second, changed): {tries[-10:]}")
+        run.save(shots[-2], "stars-first")
+        run.save(shots[-1], "stars-second")
     game.close()
     h.check(game.wait_exit() == 0, "closing during the flight did not exit with 0")
 
@@ -45,19 +44,21 @@ def scenario(run, args):
     popup = game.open_menu(OPTIONS_MENU)
     items = game.menu_items(popup)
     h.log(f"オプション drop-down {popup}, items at {items}")
-    run.save(run.display.screenshot().crop(*game.frame()), "options-menu")
+    run.save(run.display.screenshot().crop(*game.outer()), "options-menu")
     h.check(len(items) == 3, f"the オプション drop-down shows {len(items)} items, not 3")
     run.display.click(*items[BACKGROUND_ITEM])
     h.expect_picture(run, game, "stt.bmp", label="menu-closed")
     h.start_flight(run, game)
     left = int(game.canvas[2] * 0.1) + 3
-    for i in range(10):
+
+    def black_sky():
         shot = game.canvas_shot()
         sky = shot.count(lambda p: not h.is_black(p), (left, 0, shot.width, shot.height))
         if sky:
             run.save(shot, "stars-off")
-        h.check(sky == 0, f"{sky} non-black sky pixels with 背景効果 unticked")
-        time.sleep(0.2)
+        return sky == 0 or f"{sky} non-black sky pixels"
+    # Watched for two seconds, many star ticks with 背景効果 ticked.
+    h.holds(lambda: black_sky() is True, 2.0, "a black sky with 背景効果 unticked", interval=0.2)
     h.expect_flight(run, game, timeout=1)
     game.close()
     h.check(game.wait_exit() == 0, "closing during the flight did not exit with 0")

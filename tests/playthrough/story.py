@@ -4,16 +4,13 @@
 story pictures, then the flight on black with the hero), and a double click
 turns only one."""
 
-import time
-
 import harness as h
-
-# Long enough for a second click to have been handled if it had counted.
-SETTLE_S = 0.8
 
 
 def still_shows(run, game, picture):
-    time.sleep(SETTLE_S)
+    """Once the game has handled the clicks, the page they turned is still
+    the one showing: the second click of the double click turned none."""
+    game.handled()
     h.expect_picture(run, game, picture, timeout=1, label=f"{picture[:-4]}-still")
 
 

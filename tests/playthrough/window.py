@@ -33,21 +33,23 @@ def scenario(run, args):
     folder = run.copy_stage("window")
     game = run.start(folder)
 
+    # The frame as the player sees it: the client plus the frame the window
+    # manager announced around it.
     frames = []
 
     def frame_in_place():
-        frames.append(game.frame())
+        frames.append(game.outer())
         return frames[-1] == EXPECTED_FRAME and frames[-1]
     try:
         frame = h.wait_until(frame_in_place, 10, "the frame in place")
     except h.Failure:
         raise h.Failure(f"the frame is at {frames[-1]}, not {EXPECTED_FRAME}")
     client = game.client()
-    h.log(f"frame {frame}, client {client}")
-    fx, fy, fw, fh = frame
+    extents = game.extents()
+    h.log(f"frame {frame}, client {client}, extents {extents}")
     cx, cy, cw, ch = client
-    h.check(fx < cx and cx + cw < fx + fw and fy < cy and cy + ch < fy + fh,
-            f"the client {client} does not lie inside the frame {frame}")
+    h.check(extents[2] > 0 and cw < frame[2] and ch < frame[3],
+            f"no title bar around the client {client}: the frame announced is {extents}")
 
     sizes, flags, functions, decorations = size_hints(run, game)
     h.log(f"size hints {sizes}, motif flags {flags:#x} functions {functions:#x} "
