@@ -55,42 +55,43 @@ def check_saved(name, score, holder):
     h.check(data == SAVED, f"{name}: scr.dat is\n  {data.hex()}\nnot\n  {SAVED.hex()}")
 
 
-def held_at_start(run, name):
+def prepared_copy(run, name):
+    """A copy of the game whose scr.dat holds the prepared table."""
     folder = run.copy_stage(name)
     score = os.path.join(folder, h.SCORE_FILE)
     with open(score, "wb") as f:
         f.write(PREPARED)
+    return folder, score
+
+
+def closed_and_saved(game, name, score, holder):
+    """Closes the game as a player does; its table must be saved whole."""
+    game.close()
+    code = game.wait_exit()
+    h.check(code == 0, f"{name}: exit status {code}")
+    check_saved(name, score, holder)
+    h.end_process(holder)
+
+
+def held_at_start(run, name):
+    folder, score = prepared_copy(run, name)
     holder = hold_lock(score, shared=False)
     game = run.start(folder)
     game.find_canvas()
     h.expect_picture(run, game, "stt.bmp")
-    game.close()
-    code = game.wait_exit()
-    h.check(code == 0, f"{name}: exit status {code}")
-    check_saved(name, score, holder)
-    h.end_process(holder)
+    closed_and_saved(game, name, score, holder)
 
 
 def shared_after_start(run, name):
-    folder = run.copy_stage(name)
-    score = os.path.join(folder, h.SCORE_FILE)
-    with open(score, "wb") as f:
-        f.write(PREPARED)
+    folder, score = prepared_copy(run, name)
     game = run.start(folder)
     game.find_canvas()
     holder = hold_lock(score, shared=True)
-    game.close()
-    code = game.wait_exit()
-    h.check(code == 0, f"{name}: exit status {code}")
-    check_saved(name, score, holder)
-    h.end_process(holder)
+    closed_and_saved(game, name, score, holder)
 
 
 def sigterm_while_waiting(run, name):
-    folder = run.copy_stage(name)
-    score = os.path.join(folder, h.SCORE_FILE)
-    with open(score, "wb") as f:
-        f.write(PREPARED)
+    folder, score = prepared_copy(run, name)
     holder = hold_lock(score, shared=False)
     game = h.Game(run, folder)
     # The game opens the file, then asks for its lock, before its window shows.
