@@ -62,6 +62,20 @@ if [ -z "$long_minutes" ] && ! setarch -R true 2>/dev/null; then
   fixed_addresses=()
 fi
 
+# Qt's image scaling shares its work out over as many threads as there are
+# processors, which changes what the picture target covers from one machine
+# (and one run) to the next: the check runs on one processor, the first this
+# script may use, wherever it runs.
+one_processor=()
+if [ -z "$long_minutes" ]; then
+  cpu=$(taskset -pc $$ 2>/dev/null | sed -E 's/.*: *//; s/[-,].*//')
+  if [ -n "$cpu" ] && taskset -c "$cpu" true 2>/dev/null; then
+    one_processor=(taskset -c "$cpu")
+  else
+    echo "!! taskset is refused here: the picture target may differ from the last run"
+  fi
+fi
+
 declare -A pids
 # Starts one target in the background; its log is $work/<target>.log.
 start() {
@@ -81,7 +95,7 @@ start() {
     # A leak is looked for when the run ends (by LeakSanitizer), not after
     # each input: a thread of Qt's may free an input's memory a moment late.
     how=(-seed="${seed[$target]}" -runs="${runs[$target]}" -reload=0 -detect_leaks=0)
-    run=("${fixed_addresses[@]}")
+    run=("${one_processor[@]}" "${fixed_addresses[@]}")
   fi
   (cd "$dir" && exec env -i HOME="$work" QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=0 \
