@@ -7,6 +7,7 @@
 #include "menus/help_texts.h"
 #include "platform/command_line.h"
 #include "platform/game_error.h"
+#include "platform/language.h"
 #include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
@@ -14,10 +15,9 @@
 #include "platform/window_system.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
-#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -47,7 +47,7 @@ std::optional<int> answerCommandLine(int argc, char** argv)
         return 0;
     }
     case platform::CommandLine::Version:
-        print(stdout, platform::versionText(help_text::kVersion));
+        print(stdout, platform::versionText(help_text::version()));
         return 0;
     case platform::CommandLine::Unknown:
         print(stderr, platform::unknownArgumentText(line.unknown));
@@ -63,14 +63,23 @@ int main(int argc, char** argv)
     // still writes the ranking, not kill the game by SIGPIPE at the first
     // write to the dead socket.
     std::signal(SIGPIPE, SIG_IGN);
-    if (const std::optional<int> answered = answerCommandLine(argc, argv))
-        return *answered;
-    platform::sendPixelsOverTheConnection();
-    if (const QString noDisplay = platform::chooseWindowSystem(argc, argv); !noDisplay.isEmpty()) {
-        print(stderr, noDisplay + QLatin1Char('\n'));
-        return 1;
+    // The player's language, from the desktop's: Japanese when the game
+    // has none of them.
+    platform::GameLanguage language(platform::runningProgramFolder(), QLocale::system().uiLanguages());
+    {
+        // What is printed before the window, in that language too.
+        QCoreApplication lines(argc, argv);
+        language.install();
+        if (const std::optional<int> answered = answerCommandLine(argc, argv))
+            return *answered;
+        platform::sendPixelsOverTheConnection();
+        if (const QString noDisplay = platform::chooseWindowSystem(argc, argv); !noDisplay.isEmpty()) {
+            print(stderr, noDisplay + QLatin1Char('\n'));
+            return 1;
+        }
     }
     QApplication app(argc, argv);
+    language.install();
     platform::releaseXServerProbe();
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
@@ -80,13 +89,6 @@ int main(int argc, char** argv)
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
     QApplication::setFont(font);
-    // The boxes' buttons speak Japanese like the rest of the game, whatever
-    // the desktop's language.
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtJapanese);
-
     platform::QtTimerFactory timers;
     platform::QtDialogs dialogs;
     platform::WavePlayer sound(platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));

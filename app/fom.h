@@ -19,6 +19,7 @@
 #include "platform/sound_control.h"
 #include "platform/timers.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <array>
 #include <functional>
@@ -39,7 +40,7 @@ struct Services {
     platform::RecordAccessLog scoreFileLog = {};   // told of every access to the score file
 };
 
-inline const QString kAppTitle = QStringLiteral("ホシワタリ");
+inline QString appTitle() { return QCoreApplication::translate("Window", "ホシワタリ"); }
 
 class FOM {
 public:

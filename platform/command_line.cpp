@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/command_line.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstring>
@@ -61,8 +62,8 @@ CommandLine readCommandLine(int argc, char** argv)
 
 QString usageText(const QString& scoreFile)
 {
-    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーがわからないため、ありません）") : scoreFile;
-    return QStringLiteral(
+    const QString ranking = scoreFile.isEmpty() ? QCoreApplication::translate("CommandLine", "（ホームフォルダーがわからないため、ありません）") : scoreFile;
+    return QCoreApplication::translate("CommandLine",
                "使い方: hoshiwatari [--help | --version]\n"
                "ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。\n"
                "  --help     この説明を表示して終わります\n"
@@ -77,12 +78,12 @@ QString versionText(const QString& versionBox)
 {
     QString line = versionBox;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    return line + QStringLiteral("\nMIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム\n");
+    return line + QCoreApplication::translate("CommandLine", "\nMIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム\n");
 }
 
 QString unknownArgumentText(const QString& argument)
 {
-    return QStringLiteral("hoshiwatari: 「%1」という指定は使えません（使い方は hoshiwatari --help）。\n").arg(argument);
+    return QCoreApplication::translate("CommandLine", "hoshiwatari: 「%1」という指定は使えません（使い方は hoshiwatari --help）。\n").arg(argument);
 }
 
 QString runningProgramFolder()

@@ -5,6 +5,7 @@
 #include "platform/error_text.h"
 #include "platform/game_error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ int makeFolders(const QString& folder)
 [[noreturn]] void cannotOpen(const QString& reason, const QString& path)
 {
     // In the words of the box for a score file that cannot be opened.
-    throw GameError(QStringLiteral("スコアファイル「%1」を開くことができません（%2）。").arg(kScoreFileName, reason),
+    throw GameError(QCoreApplication::translate("Errors", "スコアファイル「%1」を開くことができません（%2）。").arg(kScoreFileName, reason),
                     path);
 }
 
@@ -124,7 +125,7 @@ QString scoreFolder(const QString& programDir, const UserFolders& user)
         return programDir;
     const QString folder = userDataFolder(user);
     if (folder.isEmpty())
-        cannotOpen(QStringLiteral("ホームフォルダーがわかりません"), {});
+        cannotOpen(QCoreApplication::translate("Errors", "ホームフォルダーがわかりません"), {});
     if (isFolder(folder))
         return folder;
     if (const int err = makeFolders(folder); err != 0)

@@ -7,6 +7,8 @@
 
 #include "platform/game_error.h"
 
+#include <QCoreApplication>
+
 using platform::fit16;
 using platform::fit8;
 
@@ -57,7 +59,7 @@ void FOM::MIRUTEOITI_HENGE(const int16_t& change)
     st.altitude = fit16(st.altitude + change);
     if (st.altitude >= kMeltingAltitude) {
         if (st.downRate < kLargestDownRate) {
-            LBl.setText(QStringLiteral("つ、翼が溶ける"));
+            LBl.setText(QCoreApplication::translate("Flight", "つ、翼が溶ける"));
             st.downRate = fit16(st.downRate + 1);
         } else {
             st.scene = QString::fromLatin1("otiru1");

@@ -75,10 +75,11 @@ void FOM::RANKING_CHECK()
     entry.madeInRun = ++entriesMade_;
     ranking_table::insertAt(st.ranking, i, entry);
     const QString place = QString::number(i + 1);
-    const QString prompt = place + QStringLiteral("位を取りました。") + QStringLiteral("\r\n")
-                           + QStringLiteral("なんて長い距離でしょう、") + QStringLiteral("\r\n")
-                           + QStringLiteral("名前を入れてね！（半角10文字）");
-    st.ranking[size_t(i)].name = score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位")));
+    const QString prompt = QCoreApplication::translate("Ranking", "%1位を取りました。\r\n"
+                                                                  "なんて長い距離でしょう、\r\n"
+                                                                  "名前を入れてね！（半角10文字）").arg(place);
+    st.ranking[size_t(i)].name = score_record::typedName(
+        sv_.dialogs.input(prompt, QCoreApplication::translate("Ranking", "%1位").arg(place)));
 }
 
 void FOM::mnu3_Click()
@@ -87,8 +88,8 @@ void FOM::mnu3_Click()
     for (int i = 0; i < 5; ++i) {
         // A place never filled shows its NULs as spaces.
         const QString name = score_record::shownName(st.ranking[i].name);
-        text += QStringLiteral("\r\n") + QString::number(i) + QStringLiteral("・・・") + name
-                + QStringLiteral("(") + QString::number(st.ranking[i].score) + QStringLiteral(")");
+        text += QStringLiteral("\r\n")
+                + QCoreApplication::translate("Ranking", "%1・・・%2(%3)").arg(QString::number(i), name, QString::number(st.ranking[i].score));
     }
-    sv_.dialogs.message(text, kAppTitle);
+    sv_.dialogs.message(text, appTitle());
 }

@@ -12,6 +12,8 @@ play=(
   # build
   cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
   libxcb1-dev libsndfile1-dev libpulse-dev
+  # the game's catalogues: lupdate and lrelease, and their CMake functions
+  qt6-l10n-tools qt6-tools-dev
   # the label's Japanese font; Qt's own texts in Japanese
   fonts-ipafont-gothic qt6-translations-l10n
 )
