@@ -5,7 +5,7 @@
     <name>CommandLine</name>
     <message>
         <source>（ホームフォルダーがわからないため、ありません）</source>
-        <translation type="unfinished"></translation>
+        <translation>(none, as the home folder is not known)</translation>
     </message>
     <message>
         <source>使い方: hoshiwatari [--help | --version]
@@ -16,266 +16,278 @@ Qt のオプション（-platform、-display など）も使えます。
 ランキングのファイル: %1
 くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Usage: hoshiwatari [--help | --version]
+Hoshiwatari is a game: click the mouse to make Miruteo beat his wings of wax, and fly him to the star.
+  --help     show this help and end
+  --version  show the version and end
+Qt&apos;s options (-platform, -display and others) work too.
+Ranking file: %1
+For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
+</translation>
     </message>
     <message>
         <source>
 MIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム
 </source>
-        <translation type="unfinished"></translation>
+        <translation>
+Free software under the MIT licence. Copyright (c) 2026 ホシワタリ開発チーム
+</translation>
     </message>
     <message>
         <source>hoshiwatari: 「%1」という指定は使えません（使い方は hoshiwatari --help）。
 </source>
-        <translation type="unfinished"></translation>
+        <translation>hoshiwatari: “%1” is not an option the game knows (see hoshiwatari --help).
+</translation>
     </message>
     <message>
         <source>hoshiwatari: ディスプレイを開くことができません（%1）。</source>
-        <translation type="unfinished"></translation>
+        <translation>hoshiwatari: cannot open the display (%1).</translation>
     </message>
     <message>
         <source>hoshiwatari: ディスプレイ「%1」を開くことができません（%2）。</source>
-        <translation type="unfinished"></translation>
+        <translation>hoshiwatari: cannot open the display “%1” (%2).</translation>
     </message>
     <message>
         <source>DISPLAY が設定されていません</source>
-        <translation type="unfinished"></translation>
+        <translation>DISPLAY is not set</translation>
     </message>
     <message>
         <source>名前の形が正しくありません</source>
-        <translation type="unfinished"></translation>
+        <translation>the name is not well formed</translation>
     </message>
     <message>
         <source>その画面がありません</source>
-        <translation type="unfinished"></translation>
+        <translation>there is no such screen</translation>
     </message>
     <message>
         <source>X サーバーに接続できません</source>
-        <translation type="unfinished"></translation>
+        <translation>cannot connect to the X server</translation>
     </message>
     <message>
         <source>X サーバーとのやり取りに失敗しました</source>
-        <translation type="unfinished"></translation>
+        <translation>talking to the X server failed</translation>
     </message>
 </context>
 <context>
     <name>Errors</name>
     <message>
         <source>メモリが足りなくなりました。</source>
-        <translation type="unfinished"></translation>
+        <translation>The game ran out of memory.</translation>
     </message>
     <message>
         <source>思いがけないエラーが起きました。</source>
-        <translation type="unfinished"></translation>
+        <translation>An unexpected error happened.</translation>
     </message>
     <message>
         <source>
 
 ゲームを終了します。</source>
-        <translation type="unfinished"></translation>
+        <translation>
+
+The game will now end.</translation>
     </message>
     <message>
         <source>ファイルがありません</source>
-        <translation type="unfinished"></translation>
+        <translation>there is no such file</translation>
     </message>
     <message>
         <source>書き込みが許されていません</source>
-        <translation type="unfinished"></translation>
+        <translation>writing is not allowed</translation>
     </message>
     <message>
         <source>同じ名前のフォルダーがあります</source>
-        <translation type="unfinished"></translation>
+        <translation>a folder has the same name</translation>
     </message>
     <message>
         <source>ディスクがいっぱいです</source>
-        <translation type="unfinished"></translation>
+        <translation>the disk is full</translation>
     </message>
     <message>
         <source>使えるディスクの量を超えました</source>
-        <translation type="unfinished"></translation>
+        <translation>the disk quota is used up</translation>
     </message>
     <message>
         <source>読み取り専用の場所です</source>
-        <translation type="unfinished"></translation>
+        <translation>the place is read-only</translation>
     </message>
     <message>
         <source>途中のフォルダーがフォルダーではありません</source>
-        <translation type="unfinished"></translation>
+        <translation>a folder on the way is not a folder</translation>
     </message>
     <message>
         <source>リンクがたどれません</source>
-        <translation type="unfinished"></translation>
+        <translation>a link cannot be followed</translation>
     </message>
     <message>
         <source>名前が長すぎます</source>
-        <translation type="unfinished"></translation>
+        <translation>the name is too long</translation>
     </message>
     <message>
         <source>ディスクの読み書きに失敗しました</source>
-        <translation type="unfinished"></translation>
+        <translation>reading or writing the disk failed</translation>
     </message>
     <message>
         <source>ファイルが大きすぎます</source>
-        <translation type="unfinished"></translation>
+        <translation>the file is too large</translation>
     </message>
     <message>
         <source>途中から読み書きできないファイルです</source>
-        <translation type="unfinished"></translation>
+        <translation>the file cannot be read or written from the middle</translation>
     </message>
     <message>
         <source>その装置がありません</source>
-        <translation type="unfinished"></translation>
+        <translation>there is no such device</translation>
     </message>
     <message>
         <source>ほかのプログラムが使っています</source>
-        <translation type="unfinished"></translation>
+        <translation>another program is using it</translation>
     </message>
     <message>
         <source>開いているファイルが多すぎます</source>
-        <translation type="unfinished"></translation>
+        <translation>too many files are open</translation>
     </message>
     <message>
         <source>メモリが足りません</source>
-        <translation type="unfinished"></translation>
+        <translation>there is not enough memory</translation>
     </message>
     <message>
         <source>いまは使えません</source>
-        <translation type="unfinished"></translation>
+        <translation>it cannot be used right now</translation>
     </message>
     <message>
         <source>ネットワーク上のファイルが見えなくなりました</source>
-        <translation type="unfinished"></translation>
+        <translation>the file on the network can no longer be seen</translation>
     </message>
     <message>
         <source>この種類のファイルには使えません</source>
-        <translation type="unfinished"></translation>
+        <translation>this kind of file does not allow it</translation>
     </message>
     <message>
         <source>システムのエラー %1 です</source>
-        <translation type="unfinished"></translation>
+        <translation>system error %1</translation>
     </message>
     <message>
         <source>パイプです</source>
-        <translation type="unfinished"></translation>
+        <translation>it is a pipe</translation>
     </message>
     <message>
         <source>ソケットです</source>
-        <translation type="unfinished"></translation>
+        <translation>it is a socket</translation>
     </message>
     <message>
         <source>装置です</source>
-        <translation type="unfinished"></translation>
+        <translation>it is a device</translation>
     </message>
     <message>
         <source>数値が範囲を超えました（%1）。</source>
-        <translation type="unfinished"></translation>
+        <translation>A number went out of range (%1).</translation>
     </message>
     <message>
         <source>絵のファイル「%1」の大きさが異常です（%2 × %3）。</source>
-        <translation type="unfinished"></translation>
+        <translation>The picture file “%1” has a size that cannot be right (%2 × %3).</translation>
     </message>
     <message>
         <source>ファイルを読めません</source>
-        <translation type="unfinished"></translation>
+        <translation>the file cannot be read</translation>
     </message>
     <message>
         <source>知らない形式の絵です</source>
-        <translation type="unfinished"></translation>
+        <translation>the picture is in a format the game does not know</translation>
     </message>
     <message>
         <source>絵のデータが壊れています</source>
-        <translation type="unfinished"></translation>
+        <translation>the picture’s data is damaged</translation>
     </message>
     <message>
         <source>絵として読めません</source>
-        <translation type="unfinished"></translation>
+        <translation>it cannot be read as a picture</translation>
     </message>
     <message>
         <source>絵のファイル「%1」が見つかりません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The picture file “%1” cannot be found.</translation>
     </message>
     <message>
         <source>絵のファイル「%1」はファイルではありません（フォルダーです）。</source>
-        <translation type="unfinished"></translation>
+        <translation>The picture file “%1” is not a file (it is a folder).</translation>
     </message>
     <message>
         <source>絵のファイル「%1」は普通のファイルではありません（%2）。</source>
-        <translation type="unfinished"></translation>
+        <translation>The picture file “%1” is not an ordinary file (%2).</translation>
     </message>
     <message>
         <source>読むことが許されていません</source>
-        <translation type="unfinished"></translation>
+        <translation>reading is not allowed</translation>
     </message>
     <message>
         <source>絵のファイル「%1」を開けません（%2）。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the picture file “%1” (%2).</translation>
     </message>
     <message>
         <source>絵のファイル「%1」が途中で切れています（%2 バイトのうち %3 バイト）。</source>
-        <translation type="unfinished"></translation>
+        <translation>The picture file “%1” is cut short (%3 of %2 bytes).</translation>
     </message>
     <message>
         <source>絵のファイル「%1」を読み込めません（%2）。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot load the picture file “%1” (%2).</translation>
     </message>
     <message>
         <source>スコアファイル「%1」を%2できません（%3）。%4</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot %2 the score file “%1” (%3).%4</translation>
     </message>
     <message>
         <source>スコアファイル「%1」は普通のファイルではありません（%2）。</source>
-        <translation type="unfinished"></translation>
+        <translation>The score file “%1” is not an ordinary file (%2).</translation>
     </message>
     <message>
         <source>開くことが</source>
-        <translation type="unfinished"></translation>
+        <translation>open</translation>
     </message>
     <message>
         <source>読むことが</source>
-        <translation type="unfinished"></translation>
+        <translation>read</translation>
     </message>
     <message>
         <source>ファイルの中身を確かめることもできません。</source>
-        <translation type="unfinished"></translation>
+        <translation> What the file holds now cannot be checked either.</translation>
     </message>
     <message>
         <source>ファイルの中身は書く前のままです。</source>
-        <translation type="unfinished"></translation>
+        <translation> The file still holds what it held before.</translation>
     </message>
     <message>
         <source>ファイルの中身は新しいランキングです。</source>
-        <translation type="unfinished"></translation>
+        <translation> The file holds the new ranking.</translation>
     </message>
     <message>
         <source>ファイルの中身は途中まで書き換わっています。</source>
-        <translation type="unfinished"></translation>
+        <translation> The file was only partly written.</translation>
     </message>
     <message>
         <source>書くことが</source>
-        <translation type="unfinished"></translation>
+        <translation>write</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished"></translation>
+        <translation>save</translation>
     </message>
     <message>
         <source>ファイルの中身は新しいランキングですが、ディスクに届いたかどうか分かりません。</source>
-        <translation type="unfinished"></translation>
+        <translation> The file holds the new ranking, but it is not known whether it reached the disk.</translation>
     </message>
     <message>
         <source>スコアファイル「%1」を開くことができません（%2）。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the score file “%1” (%2).</translation>
     </message>
     <message>
         <source>ホームフォルダーがわかりません</source>
-        <translation type="unfinished"></translation>
+        <translation>the home folder is not known</translation>
     </message>
 </context>
 <context>
     <name>Flight</name>
     <message>
         <source>つ、翼が溶ける</source>
-        <translation type="unfinished"></translation>
+        <translation>M-my wings are melting</translation>
     </message>
 </context>
 <context>
@@ -288,74 +300,81 @@ MIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホ
 オプションの無限メニュウで<byte value="xd"/>
 何処までも飛んでいくことが出来ます。<byte value="xd"/>
 （コンピューターの限界まで）</source>
-        <translation type="unfinished"></translation>
+        <translation>Click the mouse and Miruteo beats his wings.<byte value="xd"/>
+If he flies too high, his wings melt<byte value="xd"/>
+and Miruteo falls faster.<byte value="xd"/>
+If he sinks too low, he dies.<byte value="xd"/>
+With Endless Mode in the Options<byte value="xd"/>
+he can fly on and on.<byte value="xd"/>
+(As far as the computer can go)</translation>
     </message>
     <message>
         <source>ホシワタリver1.01<byte value="xd"/>
 by ホシワタリ開発チーム</source>
-        <translation type="unfinished"></translation>
+        <translation>Hoshiwatari ver1.01<byte value="xd"/>
+by the Hoshiwatari team</translation>
     </message>
 </context>
 <context>
     <name>Menu</name>
     <message>
         <source>メニュウ</source>
-        <translation type="unfinished"></translation>
+        <translation>Menu</translation>
     </message>
     <message>
         <source>遊び方</source>
-        <translation type="unfinished"></translation>
+        <translation>How to Play</translation>
     </message>
     <message>
         <source>バージョン</source>
-        <translation type="unfinished"></translation>
+        <translation>Version</translation>
     </message>
     <message>
         <source>オプション</source>
-        <translation type="unfinished"></translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>ＢＧＭ</source>
-        <translation type="unfinished"></translation>
+        <translation>Music</translation>
     </message>
     <message>
         <source>無限モード</source>
-        <translation type="unfinished"></translation>
+        <translation>Endless Mode</translation>
     </message>
     <message>
         <source>背景効果</source>
-        <translation type="unfinished"></translation>
+        <translation>Background Effects</translation>
     </message>
     <message>
         <source>初期化スタート</source>
-        <translation type="unfinished"></translation>
+        <translation>Restart</translation>
     </message>
     <message>
         <source>ランキング</source>
-        <translation type="unfinished"></translation>
+        <translation>Ranking</translation>
     </message>
 </context>
 <context>
     <name>Pictures</name>
     <message>
         <source>タイトル「ホシワタリ」。夜のふるさとの丘から、翼の青年が遠くの星へ飛び立つ絵</source>
-        <translation type="unfinished"></translation>
+        <translation>The title, “Hoshiwatari”. A young man with wings flies off from a hill of his home at night to a faraway star</translation>
     </message>
     <message>
         <source>夜の丘に立つ小さな青年が、空に光る星へ手をのばしている絵</source>
-        <translation type="unfinished"></translation>
+        <translation>A small young man stands on a hill at night and reaches out to a star shining in the sky</translation>
     </message>
     <message>
         <source>ろうの翼の青年が、町の明かりのともるふるさとをはなれ、星をめざして宇宙へのぼっていく絵</source>
-        <translation type="unfinished"></translation>
+        <translation>The young man with wings of wax leaves his home town and its lights behind and climbs into space toward the star</translation>
     </message>
     <message>
         <source>荒れはてた砂漠の星に、翼を落とした青年がうなだれて立つ絵。遠くに青いふるさとの星</source>
-        <translation type="unfinished"></translation>
+        <translation>The young man, his wings lost, stands with his head down on a wild desert star. Far away is his blue home star</translation>
     </message>
     <message>
         <source>砂漠の星のふちに座った青年が、遠くできらきら光るあこがれの星を見つめる絵</source>
-        <translation type="unfinished"></translation>
+        <translation>The young man sits at the edge of the desert star and gazes at the star of his dreams twinkling far away</translation>
     </message>
 </context>
 <context>
@@ -364,22 +383,24 @@ by ホシワタリ開発チーム</source>
         <source>%1位を取りました。<byte value="xd"/>
 なんて長い距離でしょう、<byte value="xd"/>
 名前を入れてね！（半角10文字）</source>
-        <translation type="unfinished"></translation>
+        <translation>You are number %1!<byte value="xd"/>
+What a long way you flew.<byte value="xd"/>
+Type your name! (10 letters at most)</translation>
     </message>
     <message>
         <source>%1位</source>
-        <translation type="unfinished"></translation>
+        <translation>Number %1</translation>
     </message>
     <message>
         <source>%1・・・%2(%3)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ... %2 (%3)</translation>
     </message>
 </context>
 <context>
     <name>Screen</name>
     <message>
         <source>ミルテオ</source>
-        <translation type="unfinished"></translation>
+        <translation>Miruteo</translation>
     </message>
 </context>
 <context>
@@ -389,21 +410,30 @@ by ホシワタリ開発チーム</source>
 あるところに<byte value="xd"/>
 とおいい&#x3000;よるのほしぞらに<byte value="xd"/>
 あこがれをもった&#x3000;せいねんが&#x3000;いました。</source>
-        <translation type="unfinished"></translation>
+        <translation><byte value="xd"/>
+Once upon a time<byte value="xd"/>
+there was a young man<byte value="xd"/>
+who dreamed of the far night sky.</translation>
     </message>
     <message>
         <source><byte value="xd"/>
 そこで<byte value="xd"/>
 せいねんは&#x3000;ろうではねをつくり&#x3000;<byte value="xd"/>
 うちゅうへと&#x3000;とびだったのです。</source>
-        <translation type="unfinished"></translation>
+        <translation><byte value="xd"/>
+So<byte value="xd"/>
+the young man made wings of wax<byte value="xd"/>
+and flew away into space.</translation>
     </message>
     <message>
         <source><byte value="xd"/>
 ほしにおりたつと<byte value="xd"/>
 そこは<byte value="xd"/>
 あれはてた&#x3000;さばくの&#x3000;ちでした</source>
-        <translation type="unfinished"></translation>
+        <translation><byte value="xd"/>
+He landed on the star.<byte value="xd"/>
+But all he found there<byte value="xd"/>
+was a dry and empty desert</translation>
     </message>
     <message>
         <source><byte value="xd"/>
@@ -411,25 +441,32 @@ by ホシワタリ開発チーム</source>
 きらきらひかる&#x3000;あのほしは<byte value="xd"/>
 とおいいところでしか<byte value="xd"/>
 みられないものだったのです</source>
-        <translation type="unfinished"></translation>
+        <translation><byte value="xd"/>
+The bright, twinkling star<byte value="xd"/>
+the young man dreamed of<byte value="xd"/>
+could only be seen<byte value="xd"/>
+from far, far away</translation>
     </message>
     <message>
         <source>翼がなくなった<byte value="xd"/>
 「もう・・・飛べない」</source>
-        <translation type="unfinished"></translation>
+        <translation>His wings are gone<byte value="xd"/>
+“I... can’t fly any more”</translation>
     </message>
     <message>
         <source>望みも達せられぬまま<byte value="xd"/>
 死んでしまった青年の魂は<byte value="xd"/>
 永久に宇宙を彷徨うのです。</source>
-        <translation type="unfinished"></translation>
+        <translation>His dream never came true.<byte value="xd"/>
+The soul of the young man<byte value="xd"/>
+will wander space forever.</translation>
     </message>
 </context>
 <context>
     <name>Window</name>
     <message>
         <source>ホシワタリ</source>
-        <translation type="unfinished"></translation>
+        <translation>Hoshiwatari</translation>
     </message>
 </context>
 </TS>
