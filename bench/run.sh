@@ -34,6 +34,9 @@ for f in "$stage/hoshiwatari" "$bin/xprobe" "$bin/baseline_window" "$bin/paint_b
   "$bin/startup_bench" "$bin/flight_profile"; do
   [ -x "$f" ] || { echo "bench: $f is missing: build with -DHW_BUILD_BENCH=ON first" >&2; exit 2; }
 done
+# The game's window title in the language this environment gives it (LANG,
+# LANGUAGE...): the first words of its version line.
+game_title=$("$stage/hoshiwatari" --version | sed -n '1s/ *ver[0-9].*//p')
 for tool in Xvfb openbox xdotool wmctrl xwininfo; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is not installed" >&2; exit 2; }
 done
@@ -163,7 +166,7 @@ start() {
     cp -r "$stage" "$work/game$runs"
     sync
     cmd=("$work/game$runs/hoshiwatari")
-    title=ホシワタリ
+    title=$game_title
   elif [ "$kind" = idle+libs ]; then
     cmd=("$bin/baseline_window" idle)
     env=(--env "$sound_libs")
