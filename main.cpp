@@ -7,7 +7,7 @@
 #include "menus/help_texts.h"
 #include "platform/command_line.h"
 #include "platform/game_error.h"
-#include "platform/pixel_transfer.h"
+#include "platform/no_shared_memory.h"
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
 #include "platform/sound/wave_player.h"
