@@ -53,6 +53,11 @@ struct SoundCommand {
     bool operator==(const SoundCommand&) const = default;
 };
 
+inline void PrintTo(const SoundCommand& c, std::ostream* os)
+{
+    *os << c.word.toStdString() << " at " << c.atMs << " ms";
+}
+
 class RecordingSound final : public platform::SoundControl {
 public:
     explicit RecordingSound(const platform::VirtualClock& clock) : clock_(clock) {}
