@@ -19,23 +19,11 @@ NAME = "HOSHI"
 PROMPT_TITLE = "1位"
 
 
-def tick_times(count):
-    """When the gravity ticks come, in seconds after the flight start: after
-    500 ms, then 10 ms less each time down to 90 ms."""
-    times, at, interval = [], 0, 500
-    for _ in range(count):
-        at += interval
-        times.append(at / 1000)
-        if interval >= 100:
-            interval -= 10
-    return times
-
-
 def fly_level(game, started, beats):
     """One wing beat (+3) after every third gravity tick (-1 each) keeps the
     hero level. The beats alternate between two points 20 % of the canvas
     apart, so that no two make a double click (which would count once)."""
-    ticks = tick_times(3 * beats + 1)
+    ticks = h.tick_times(3 * beats + 1)
     points = [game.canvas_point(0.4, 0.5), game.canvas_point(0.6, 0.5)]
     late = 0.0
     for n in range(beats):
