@@ -61,7 +61,7 @@ CommandLine readCommandLine(int argc, char** argv)
 
 QString usageText(const QString& scoreFile)
 {
-    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーがわからないため、ありません）") : scoreFile;
+    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーが分からないため、ありません）") : scoreFile;
     return QStringLiteral(
                "使い方: hoshiwatari [--help | --version]\n"
                "ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。\n"

@@ -159,7 +159,7 @@ TEST(Program, HelpNamesAnInstalledCopysRankingInTheUsersFolder)
     ASSERT_TRUE(p.waitForFinished(30'000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).toStdString(),
-              usage(QStringLiteral("（ホームフォルダーがわからないため、ありません）")).toStdString());
+              usage(QStringLiteral("（ホームフォルダーが分からないため、ありません）")).toStdString());
 }
 
 // No display to open: one line naming it, status 1, no abort and no core.
@@ -176,7 +176,7 @@ TEST(Program, WithoutADisplaySaysWhichAndEnds)
         {std::nullopt, unset},
         {QString(), unset},
         {QStringLiteral("garbage"), QStringLiteral("hoshiwatari: ディスプレイ「garbage」を開くことができません（名前の形が正しくありません）。\n")},
-        {dead, QStringLiteral("hoshiwatari: ディスプレイ「%1」を開くことができません（X サーバーに接続できません）。\n").arg(dead)},
+        {dead, QStringLiteral("hoshiwatari: ディスプレイ「%1」を開くことができません（X サーバーへの接続に失敗しました）。\n").arg(dead)},
     };
     for (const Case& c : cases) {
         for (const bool forcedX : {false, true}) {
