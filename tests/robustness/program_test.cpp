@@ -59,7 +59,7 @@ QString usage(const QString& ranking)
 {
     return QStringLiteral(
                "使い方: hoshiwatari [--help | --version]\n"
-               "ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。\n"
+               "ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。\n"
                "  --help     この説明を表示して終わります\n"
                "  --version  バージョンを表示して終わります\n"
                "Qt のオプション（-platform、-display など）も使えます。\n"
