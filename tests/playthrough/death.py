@@ -58,6 +58,37 @@ def death_words(canvas):
             if line[2] <= 6 and line[3] >= 8]
 
 
+def wait_for_words(run, game, words, count, timeout, what, label="death", each=None):
+    """Waits until `words` finds `count` lines on the canvas, and returns
+    that screenshot, saved as `label`; `each` sees every screenshot before
+    it. On a timeout the last one is kept as no-death."""
+    seen = {}
+
+    def probe():
+        shot = seen["shot"] = game.canvas_shot()
+        if len(words(shot)) >= count:
+            return shot
+        if each:
+            each(shot)
+        return None
+    try:
+        shot = h.wait_until(probe, timeout, what, interval=0.2)
+    except h.Failure:
+        run.save(seen["shot"], "no-death")
+        raise
+    run.save(shot, label)
+    return shot
+
+
+def click_to_the_title(run, game):
+    """A click on the death page brings the title back; the close then ends
+    the game with 0."""
+    game.click_canvas(0.5, 0.5)
+    h.expect_picture(run, game, "stt.bmp", label="title-again")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing after the death did not exit with 0")
+
+
 def fall_case(run):
     game = run.start(run.copy_stage("death"))
     game.find_canvas()
@@ -65,24 +96,12 @@ def fall_case(run):
     h.log(f"the hero at row {start_top}, {len(template)} rows tall")
 
     tops = []
-    seen = {}
 
-    def probe():
-        shot = game.canvas_shot()
-        seen["shot"] = shot
-        lines = death_words(shot)
-        if len(lines) >= 3:
-            return shot
-        top = hero_top(shot, template) if not lines else None
+    def sinking(shot):
+        top = hero_top(shot, template) if not death_words(shot) else None
         if top is not None:
             tops.append(top)
-        return None
-    try:
-        death = h.wait_until(probe, DEATH_WAIT_S, "the death words", interval=0.2)
-    except h.Failure:
-        run.save(seen["shot"], "no-death")
-        raise
-    run.save(death, "death")
+    death = wait_for_words(run, game, death_words, 3, DEATH_WAIT_S, "the death words", each=sinking)
     h.log(f"hero's top row while sinking: {tops[0]} .. {tops[-1]} ({len(tops)} screenshots)")
     h.check(len(tops) >= 10 and tops[0] <= death.height * 0.55 and max(tops) >= death.height * 0.8,
             f"the hero did not sink from the middle to the bottom (top rows {tops})")
@@ -103,10 +122,7 @@ def fall_case(run):
             "the death page without a click", interval=0.1)
     h.wait_until(lambda: len(death_words(game.canvas_shot())) >= 3, 3,
                  "the death words a second later (a star may hide them a moment)", interval=0.1)
-    game.click_canvas(0.5, 0.5)
-    h.expect_picture(run, game, "stt.bmp", label="title-again")
-    game.close()
-    h.check(game.wait_exit() == 0, "closing after the death did not exit with 0")
+    click_to_the_title(run, game)
 
 
 def words_beside_the_hero(canvas):
@@ -226,18 +242,8 @@ def wings_case(run):
     run.save(before, "before-the-last-beat")
     h.check(len(words_beside_the_hero(before)) < 2, "the wings were gone before the last planned beat")
 
-    seen = {}
-
-    def dead():
-        seen["shot"] = game.canvas_shot()
-        return len(words_beside_the_hero(seen["shot"])) >= 2
-    try:
-        h.wait_until(dead, 5, "the words of the melted wings after the last beat", interval=0.1)
-    except h.Failure:
-        run.save(seen["shot"], "no-death")
-        raise
-    death = seen["shot"]
-    run.save(death, "wings-gone")
+    death = wait_for_words(run, game, words_beside_the_hero, 2, 5,
+                           "the words of the melted wings after the last beat", label="wings-gone")
     lines = words_beside_the_hero(death)
     h.log(f"death words: {lines}")
     h.check(len(lines) == 2, f"the wings' death page shows {len(lines)} lines of words, not 2")
@@ -263,10 +269,7 @@ def wings_case(run):
     # The page waits for a click, then the title.
     h.holds(lambda: len(words_beside_the_hero(game.canvas_shot())) >= 2, 1.0,
             "the wings' death page without a click", interval=0.1)
-    game.click_canvas(0.5, 0.5)
-    h.expect_picture(run, game, "stt.bmp", label="title-again")
-    game.close()
-    h.check(game.wait_exit() == 0, "closing after the death did not exit with 0")
+    click_to_the_title(run, game)
 
 
 def scenario(run, args):
