@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +28,23 @@
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
 
-void print(std::FILE* to, const QString& text)
+// Whether all of `text` reached the stream; errno says why not.
+bool print(std::FILE* to, const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fflush(to);
+    errno = 0;
+    const bool put = std::fputs(text.toUtf8().constData(), to) >= 0;
+    return std::fflush(to) == 0 && put && !std::ferror(to);
+}
+
+// An answer on standard output: an answer that did not reach it (a full
+// disk, a closed output) is a failure, said on standard error if it can be.
+int answer(const QString& text)
+{
+    if (print(stdout, text))
+        return 0;
+    const int err = errno != 0 ? errno : EIO;
+    print(stderr, platform::outputFailedText(err));
+    return 1;
 }
 
 // --help, --version and arguments the game does not know: answered before
@@ -43,12 +57,10 @@ std::optional<int> answerCommandLine(int argc, char** argv)
         return std::nullopt;
     case platform::CommandLine::Help: {
         const QString folder = platform::scoreFolderPath(platform::runningProgramFolder());
-        print(stdout, platform::usageText(folder.isEmpty() ? QString() : folder + QStringLiteral("/scr.dat")));
-        return 0;
+        return answer(platform::usageText(folder.isEmpty() ? QString() : folder + QStringLiteral("/scr.dat")));
     }
     case platform::CommandLine::Version:
-        print(stdout, platform::versionText(help_text::kVersion));
-        return 0;
+        return answer(platform::versionText(help_text::kVersion));
     case platform::CommandLine::Unknown:
         print(stderr, platform::unknownArgumentText(line.unknown));
         return 2;
