@@ -75,6 +75,10 @@ int main(int argc, char** argv)
     // still writes the ranking, not kill the game by SIGPIPE at the first
     // write to the dead socket.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor may a limit on the size of files (ulimit -f) kill it in the middle
+    // of a save: the write that goes beyond it fails, and the save puts the
+    // file's old bytes back and says so in its box.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
     platform::sendPixelsOverTheConnection();
