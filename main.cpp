@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     });
     dialogs.setParent(&fom.window);
     const TableSavedOnExit savedOnExit(fom);
-    platform::QuitSignals quitSignals([&fom] { fom.requestClose(); });
+    platform::QuitSignals quitSignals([&fom] { fom.quitSignalled(); });
 
     // The tune is decoded and the sound layer loaded once the title picture
     // is on the screen (or after two seconds, if the window stays unseen).
