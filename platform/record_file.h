@@ -84,8 +84,8 @@ public:
     RecordAccessLog onAccess;
 
     // Between two tries for a lock that someone else holds: waits a moment
-    // and returns true, or false to go on without the lock. Unset: a try
-    // every 10 ms for 3 seconds.
+    // and returns true, or false to end the wait (the lock is then kept by
+    // another). Unset: a try every 10 ms for 3 seconds.
     std::function<bool()> lockWait;
 
     // The system calls that change the file, so that tests can make the
