@@ -56,8 +56,10 @@ QuitSignals::QuitSignals(std::function<void()> onQuit) : onQuit_(std::move(onQui
 
 QuitSignals::~QuitSignals()
 {
+    // The game has ended by now, its table written: what is left of a burst
+    // changes nothing, neither the exit status nor the last steps.
     struct sigaction sa = {};
-    sa.sa_handler = SIG_DFL;
+    sa.sa_handler = SIG_IGN;
     for (int s : kSignals)
         sigaction(s, &sa, nullptr);
     delete notifier_;
