@@ -6,6 +6,7 @@
 #include "app/fom.h"
 
 #include "platform/error_text.h"
+#include "platform/score_folder.h"
 #include "ranking/ranking_table.h"
 #include "ranking/score_record.h"
 
@@ -14,8 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-const QString kScoreFile = QStringLiteral("scr.dat");
 
 // The entries this run made that stand in the table, as the ranking box
 // writes them: "HOSHI(31)", joined by "、"; empty when there are none.
@@ -47,7 +46,7 @@ void FOM::RANKING_LOAD()
     QString folder = sv_.scoreDir.isEmpty() ? st.appDir : sv_.scoreDir;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    scoreFile_.open(folder + kScoreFile, score_record::kSize);
+    scoreFile_.open(folder + platform::kScoreFileName, score_record::kSize);
     // Kept for long by another program, the lock is not waited for beyond a
     // few seconds: the table is then read without it. The save compares
     // what the file holds then with what was read here.

@@ -711,8 +711,9 @@ TEST(ScoreFileLock, AtTheCloseALockKeptByAnotherIsNeverWrittenOver)
             EXPECT_EQ(giveUp, QStringLiteral("保存せずに終了"));
         }
         EXPECT_TRUE(boxes(g, ShownBox::Error).empty());
-        if (c.end != End::Exit)
+        if (c.end != End::Exit) {
             EXPECT_EQ(g.endedWith, std::vector<int>{0});
+        }
         if (c.written) {
             EXPECT_EQ(lockedAtWrite, true);
             EXPECT_EQ(g.readFile(kFile).toHex().toStdString(),
