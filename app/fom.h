@@ -39,6 +39,8 @@ struct Services {
     std::function<int()> screenHeight;     // in the window system's pixels
     std::function<void(int)> endProgram;   // leaves the event loop with an exit status
     platform::RecordAccessLog scoreFileLog = {};   // told of every access to the score file
+    // A line for standard error, for what no box can tell (unset: written there).
+    std::function<void(const QString&)> printError = {};
 };
 
 inline const QString kAppTitle = QStringLiteral("ホシワタリ");
@@ -54,6 +56,9 @@ public:
     void start();
     // The end the player asks for: the window's close button, or a signal.
     void requestClose();
+    // A quit signal (the desktop session ends, a polite kill): the same end,
+    // but from now on no box waits for the player's answer.
+    void quitSignalled();
     // The program is ending without its shutdown (a library called exit(),
     // as Qt does when the X connection breaks): the table is written all
     // the same, if it is not yet. No box can be shown any more.
@@ -137,7 +142,11 @@ private:
     // written back at shutdown (merged with another copy's entries), and a
     // finished flight offered a place, with the name prompt, at the new game.
     void RANKING_LOAD();
-    void RANKING_SAVE();
+    // With `mayAsk`, a lock that another program keeps through the wait
+    // brings a box: wait for it again, or end without this run's entries.
+    // Without, or once a quit signal has come, the entries are left out at
+    // once; standard error names them either way.
+    void RANKING_SAVE(bool mayAsk = true);
     void RANKING_CHECK();
     // The tune (media/bgm.cpp): opened at start-up, restarted from its
     // beginning, closed at shutdown.
@@ -173,6 +182,7 @@ private:
     QByteArray tableAsRead_;     // the file's first 60 bytes at start-up
     int entriesMade_ = 0;        // entries RANKING_CHECK has made in this run
     int depth_ = 0;              // handlers now running, nested ones included
+    bool quitSignalled_ = false; // a quit signal came: no box may wait for an answer
 
     // The window's life, written here in app/ only. Events are handled
     // until it has failed or ended.

@@ -21,6 +21,7 @@ QString reasonForError(int err)
     case ENOTDIR: return QStringLiteral("途中にフォルダーではないものがあります");
     case ELOOP: return QStringLiteral("リンクがたどれません");
     case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
+    case EBADF: return QStringLiteral("開かれていません");
     case EIO: return QStringLiteral("ディスクの読み書きに失敗しました");
     case EFBIG:
     case EOVERFLOW: return QStringLiteral("ファイルが大きすぎます");

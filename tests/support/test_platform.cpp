@@ -35,6 +35,21 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title)
     return a;
 }
 
+bool ScriptedDialogs::askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp)
+{
+    shown.push_back({ShownBox::Question, text, title});
+    questionButtons.emplace_back(again, giveUp);
+    const int closedBefore = closeAllCalls;
+    if (whileOpen)
+        whileOpen(shown.back());
+    // Closed from outside, the question gives the second answer.
+    if (closeAllCalls != closedBefore || againAnswers.empty())
+        return false;
+    const bool a = againAnswers.front();
+    againAnswers.pop_front();
+    return a;
+}
+
 std::vector<QString> RecordingSound::words() const
 {
     std::vector<QString> out;
@@ -101,6 +116,7 @@ void Game::start()
                 case RecordAccess::Close: note(QStringLiteral("file close")); break;
                 }
             },
+        .printError = [this](const QString& line) { errorLines.push_back(line); },
     });
     if (setUpScoreFile)
         setUpScoreFile(FomTestAccess::scoreFile(*fom_));

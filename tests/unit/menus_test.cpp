@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <array>
 #include <csignal>
 #include <optional>
 #include <gtest/gtest.h>
@@ -163,6 +164,29 @@ TEST(HelpBoxes, TextsAndTitles)
         EXPECT_EQ(g.fom().st.page, before.page);
         EXPECT_EQ(g.fom().st.altitude, before.altitude);
     }
+}
+
+// Signals by the thousand while the event thread is busy elsewhere (the
+// save's lock wait): none of them waits, and all that came count as one
+// request to end; a signal after that is a request of its own.
+TEST(QuitSignals, ABurstWhileTheEventThreadIsBusyIsOneRequest)
+{
+    int calls = 0;
+    platform::QuitSignals quit([&] { ++calls; });
+    const auto handledAfter = [&](int burst) {
+        const int before = calls;
+        for (int i = 0; i < burst; ++i)
+            ::raise(std::array{SIGTERM, SIGHUP, SIGINT}[size_t(i % 3)]);
+        QElapsedTimer t;
+        t.start();
+        while (calls == before && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Whatever is still on its way is read now.
+        QCoreApplication::processEvents();
+        return calls - before;
+    };
+    EXPECT_EQ(handledAfter(5000), 1);
+    EXPECT_EQ(handledAfter(1), 1);
 }
 
 TEST(QuitSignals, SigtermReachesTheEventThread)
