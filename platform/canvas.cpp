@@ -162,8 +162,10 @@ QRect Canvas::toDevice(const QRectF& logical, QSize size) const
 void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
 {
     // Told only while a screen reader listens: otherwise nothing is made.
-    if (QAccessible::isActive())
+    if (QAccessible::isActive()) {
         accessibility().changed(const_cast<Control&>(c));
+        accessibility().queueReview();
+    }
     if (c.kind() == Control::Kind::Label) {
         labelChanged(static_cast<const Label&>(c), oldBox);
         return;

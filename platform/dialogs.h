@@ -19,8 +19,9 @@ public:
     // The box that tells the player why the game has to end.
     virtual void error(const QString& text, const QString& title) = 0;
     // A one-line input box with OK and Cancel, its field empty at first.
-    // Cancel gives the empty text.
-    virtual QString input(const QString& prompt, const QString& title) = 0;
+    // Cancel gives the empty text. `heard` is what a screen reader says of
+    // the box beside its title and prompt.
+    virtual QString input(const QString& prompt, const QString& title, const QString& heard = {}) = 0;
     // Closes whatever box is open, for a shutdown that cannot wait for the
     // player (a signal at logout). The input box then gives what has been
     // typed so far, as OK would: the entry keeps the name the player meant.
@@ -33,7 +34,7 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text, const QString& title) override;
     void error(const QString& text, const QString& title) override;
-    QString input(const QString& prompt, const QString& title) override;
+    QString input(const QString& prompt, const QString& title, const QString& heard = {}) override;
     void closeAll() override;
 
 private:

@@ -28,6 +28,7 @@ test=(
   xfwm4 mutter weston xwayland qt6-wayland dbus-bin
   # an accessibility bus and a screen reader's view of the game
   at-spi2-core python3-pyatspi
+  orca speech-dispatcher espeak-ng
   # the tune's loudness test (ITU-R BS.1770)
   libebur128-dev
   # a sound server without a sound card, and tools to record and inspect it

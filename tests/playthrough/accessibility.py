@@ -15,9 +15,15 @@ its accessible tree is read with pyatspi:
   keys    one switch: the pages turned by the space bar and Return, a quick
           second press counted as a double click's, a flight to a distance
           by keys alone
+  orca    the screen reader itself (Orca, speaking through speech-dispatcher
+          and espeak-ng into a null sink) and a game played with the space
+          bar: from Orca's log, every page, the flight's start, the melting
+          words, the death, the name prompt's distance and place, and the
+          ending pages are each spoken once, in the order shown
 """
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -408,10 +414,254 @@ def prompt_case(run, bus, reader):
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
 
+ORCA = "/usr/bin/orca"
+REGISTRY = "/usr/libexec/at-spi2-registryd"
+# Orca writes its debug log through a large buffer: a line at a time, so
+# that what it says can be read while it runs.
+ORCA_WRAPPER = """
+import builtins, runpy, sys
+log = sys.argv[1]
+plain_open = builtins.open
+def line_open(file, mode="r", buffering=-1, *args, **kwargs):
+    if file == log and ("w" in mode or "a" in mode):
+        buffering = 1
+    return plain_open(file, mode, buffering, *args, **kwargs)
+builtins.open = line_open
+sys.argv = ["orca", "--debug", "--debug-file", log]
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+"""
+
+TITLE_WORDS = PICTURE_WORDS["stt.bmp"] + "\nクリック、スペースキーかリターンキーで始まります。"
+FLIGHT_START = "飛び立った。距離 1"
+END0 = "ほしにおりたつと\nそこは\nあれはてた　さばくの　ちでした"
+END1 = "せいねんの　あこがれた\nきらきらひかる　あのほしは\nとおいいところでしか\nみられないものだったのです"
+
+
+class Orca:
+    """Orca on the accessibility bus, speaking through speech-dispatcher
+    into a null sink; what it says is read from its debug log."""
+
+    def __init__(self, run, bus, sound):
+        for program in (ORCA, REGISTRY):
+            h.check(os.access(program, os.X_OK), f"{program} is missing (Debian's orca, at-spi2-core)")
+        home = os.path.join(run.work, "orca-home")
+        os.makedirs(home)
+        env = dict(run.display.env, DBUS_SESSION_BUS_ADDRESS=bus.address, HOME=home,
+                   XDG_RUNTIME_DIR=run.runtime_dir, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   PULSE_SERVER=f"unix:{sound.socket}")
+        for key in ("QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "AT_SPI_BUS_ADDRESS"):
+            env.pop(key, None)
+        h.spawn([REGISTRY, "--use-gnome-session=false"], env=env,
+                stdout=os.path.join(run.work, "registryd.log"), stderr=subprocess.STDOUT)
+        self.log_path = os.path.join(run.work, "orca-debug.log")
+        h.spawn([SYSTEM_PYTHON, "-c", ORCA_WRAPPER, self.log_path], env=env,
+                stdout=os.path.join(run.work, "orca.log"), stderr=subprocess.STDOUT)
+        h.wait_until(lambda: "SPEECH OUTPUT:" in self.text(), 60, "Orca's first words in its log", interval=0.1)
+        h.log(f"Orca runs, logging to {self.log_path}")
+
+    def text(self):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def said(self):
+        """Every utterance Orca sent to speech, in order."""
+        # An utterance of several lines goes on in indented lines.
+        text = re.sub(r"\n {18}", "\n", self.text())
+        return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{'", text, re.S)
+
+    def wait_said(self, words, what, timeout=20):
+        """Waits until an utterance holds `words`."""
+        try:
+            h.wait_until(lambda: any(words in u for u in self.said()), timeout, what, interval=0.05)
+        except h.Failure:
+            raise h.Failure(f"{what}: Orca never said {words!r}; its last words: {self.said()[-8:]!r}")
+        h.log(f"{what}: said")
+
+
+class SpaceBar:
+    """The space bar on the game's window. A pair of presses in quick
+    succession is one wing beat: the second press of a pair is a double
+    click's, and the press after it begins a click again."""
+
+    def __init__(self, run, game):
+        self.run, self.game, self.last = run, game, None
+        run.display.run("xdotool", "windowactivate", "--sync", str(game.wid), check=False)
+
+    def press(self):
+        """One press, alone: a click."""
+        while self.last is not None and time.monotonic() - self.last < SINGLE_GAP_S:
+            time.sleep(0.01)
+        self.run.display.run("xdotool", "key", "space")
+        self.last = time.monotonic()
+
+    def beat(self):
+        """One click, whenever the one before was."""
+        self.run.display.run("xdotool", "key", "--delay", "30", "space", "space")
+        self.last = time.monotonic()
+
+
+class Steering:
+    """Where the hero is and how far he has flown, read from the accessible
+    tree as the flight goes (without listening to its events)."""
+
+    def __init__(self, game):
+        import pyatspi
+        self.pyatspi, self.game = pyatspi, game
+
+    def canvas(self):
+        for app in self.pyatspi.Registry.getDesktop(0):
+            try:
+                if app is None or app.get_process_id() != self.game.proc.pid:
+                    continue
+                for frame in app:
+                    if frame is not None and frame.getRoleName() == "frame" and frame.name == h.TITLE:
+                        for c in frame:
+                            if c is not None and c.getRoleName() == "filler":
+                                return c
+            except Exception:
+                continue
+        return None
+
+    def read(self):
+        """(the label's words, the hero's altitude as a share of the canvas
+        from its bottom), or None between two pages."""
+        canvas = self.canvas()
+        if canvas is None:
+            return None
+        try:
+            area = canvas.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+            words, altitude = None, None
+            for c in canvas:
+                if c.getRoleName() == "label":
+                    t = c.queryText()
+                    words = t.getText(0, t.characterCount)
+                elif c.getRoleName() == "image" and c.name == HERO:
+                    hero = c.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+                    altitude = 1.0 - (hero.y - area.y) / area.height
+            return words, altitude
+        except Exception:
+            return None
+
+
+def fly_by_keys(keys, steering, distance, aim=0.6):
+    """A flight until the label reads `distance`: a beat whenever the hero
+    is below `aim` of the height."""
+    started = time.monotonic()
+    while True:
+        seen = steering.read()
+        h.check(time.monotonic() - started < 120, f"the flight took too long: {seen!r}")
+        if seen is None or seen[0] is None:
+            continue
+        words, altitude = seen
+        if words == str(distance) or not words.isdigit() and words != MELTING:
+            return words
+        if altitude is not None and altitude < aim:
+            keys.beat()
+        else:
+            time.sleep(0.02)
+
+
+def orca_case(run, _bus, _reader):
+    import sound
+    server = sound.SoundServer(run.work)
+    bus = _bus
+    orca = Orca(run, bus, server)
+    folder = run.copy_stage("orca")
+    game = run.start(folder, {"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
+                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None,
+                              "PULSE_SERVER": f"unix:{server.socket}"})
+    game.find_canvas()
+    orca.wait_said(TITLE_WORDS, "the title")
+    h.tick_infinite_mode(run, game)
+    keys = SpaceBar(run, game)
+
+    # The story, each page after its press.
+    keys.press()
+    orca.wait_said(OPEN0.lstrip("\n"), "the first page")
+    keys.press()
+    orca.wait_said(OPEN1.lstrip("\n"), "the second page")
+    keys.press()
+    orca.wait_said(FLIGHT_START, "the flight's start")
+
+    # A flight of 31 in infinite mode, then up to the top and the melting
+    # wings, then left alone to the bottom.
+    steering = Steering(game)
+    reached = fly_by_keys(keys, steering, 31)
+    h.check(reached == "31", f"the flight ended at {reached!r}")
+    beats, distance = 0, 31
+    while not any(MELTING in u for u in orca.said()):
+        h.check(beats < 200, f"no melting words after {beats} beats")
+        keys.beat()
+        beats += 1
+        seen = steering.read()
+        if seen is not None and seen[0] is not None and seen[0].isdigit():
+            distance = max(distance, int(seen[0]))
+    # Left alone he counts no further.
+    seen = steering.read()
+    if seen is not None and seen[0] is not None and seen[0].isdigit():
+        distance = max(distance, int(seen[0]))
+    orca.wait_said(FALLEN, "the death", timeout=60)
+
+    # The next press: the name prompt, which says how far he flew and
+    # which place that is.
+    keys.press()
+    prompt = h.wait_until(lambda: run.display.windows("1位"), 10, "the name prompt titled 1位")[0]
+    # The tree may lag a beat behind the game: the distance said is the
+    # last one read there or the next.
+    orca.wait_said("、1位", "the prompt's distance and place")
+    prompt_heard = next(m.group(0) for u in orca.said() for m in [re.search(r"距離 (\d+)、1位", u)] if m)
+    h.check(int(prompt_heard.split()[1].split("、")[0]) in (distance, distance + 1),
+            f"the prompt says {prompt_heard!r}; the flight went {distance}")
+    run.display.activate(prompt)
+    run.display.run("xdotool", "type", "--delay", "40", "HOSHI")
+    run.display.run("xdotool", "key", "Return")
+    h.wait_until(lambda: not run.display.windows("1位"), 10, "the name prompt to close")
+    h.wait_until(lambda: [u for u in orca.said() if TITLE_WORDS in u].__len__() == 2, 20,
+                 "the title again", interval=0.05)
+
+    # A game to the goal: the story again, a flight of 30 and both ending pages.
+    h.tick_infinite_mode(run, game)
+    keys = SpaceBar(run, game)
+    for _ in range(3):
+        keys.press()
+    h.wait_until(lambda: len([u for u in orca.said() if FLIGHT_START in u]) == 2, 20,
+                 "the second flight's start", interval=0.05)
+    reached = fly_by_keys(keys, steering, 30)
+    h.check(reached.lstrip("\n") == END0, f"the flight ended at {reached!r}")
+    orca.wait_said(END0, "the first ending page")
+    keys.press()
+    orca.wait_said(END1, "the second ending page")
+    keys.press()
+    h.wait_until(lambda: len([u for u in orca.said() if TITLE_WORDS in u]) == 3, 20,
+                 "the title after the ending", interval=0.05)
+
+    expected = [TITLE_WORDS, OPEN0.lstrip("\n"), OPEN1.lstrip("\n"), FLIGHT_START, MELTING, FALLEN,
+                prompt_heard, TITLE_WORDS, OPEN0.lstrip("\n"), OPEN1.lstrip("\n"), FLIGHT_START, END0, END1,
+                TITLE_WORDS]
+    heard = [w for u in orca.said() for w in expected_in(u, expected)]
+    h.log(f"Orca said, of the game's words: {heard!r}")
+    h.check(heard == expected, f"Orca's words differ from the game's, in order: {heard!r}")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
+def expected_in(utterance, expected):
+    """The game's words that one utterance holds (each distinct text once)."""
+    found = []
+    for words in expected:
+        if words in utterance and words not in found:
+            found.append(words)
+    return found
+
+
 def scenario(run, args):
     bus = Bus(run)
-    reader = Reader()
-    cases = [("reader", reader_case), ("keys", keys_case), ("prompt", prompt_case)]
+    reader = Reader() if args.case != "orca" else None
+    cases = [("reader", reader_case), ("keys", keys_case), ("prompt", prompt_case), ("orca", orca_case)]
     h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
 
 
