@@ -434,6 +434,21 @@ void Canvas::keyReleaseEvent(QKeyEvent* e)
     releaseAt(switchPoint(), Qt::LeftButton);
 }
 
+void Canvas::takeFocusBack()
+{
+    if (!hasFocus()) {
+        // Qt tells a screen reader of the new focus itself.
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The focus never left the canvas for Qt (a menu's popup takes the
+    // keyboard without it), but it did for the screen reader.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 void Canvas::focusOutEvent(QFocusEvent* e)
 {
     // A key released after the keyboard went elsewhere (a menu, a box)

@@ -66,6 +66,10 @@ public:
 
     QSize sizeHint() const override { return {320, 320}; }
 
+    // Takes the keyboard back (after a menu or a box) and tells a screen
+    // reader, which otherwise stays on the menu item it last read.
+    void takeFocusBack();
+
     // Called by a control whose look changed: repaints the area it covers.
     void controlChanged(const Control& c, const QRectF& oldBox);
 

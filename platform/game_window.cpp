@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -37,6 +38,13 @@ GameWindow::GameWindow()
     pal.setColor(QPalette::Window, Qt::black);
     canvas_->setPalette(pal);
     menuBar()->setNativeMenuBar(false);
+    // After any command of the bar, and any box it opened, the keyboard is
+    // the canvas's again: chosen with Alt and Return, the focus would stay
+    // on the bar and the space bar would beat no wing. Queued: the menu
+    // has closed and a box's window given the focus back by then.
+    connect(menuBar(), &QMenuBar::triggered, canvas_, [this] {
+        QTimer::singleShot(0, canvas_, [this] { canvas_->takeFocusBack(); });
+    });
 
     // The window manager frames a window some milliseconds after it is
     // shown; watch briefly for the frame, then stop (nothing ticks idle).

@@ -473,10 +473,17 @@ class Orca:
         text = re.sub(r"\n {18}", "\n", self.text())
         return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{'", text, re.S)
 
-    def wait_said(self, words, what, timeout=20):
-        """Waits until an utterance holds `words`."""
+    def mark(self):
+        """Where the log stands: what is said from now on comes after it."""
+        return len(self.said())
+
+    def said_since(self, mark, words):
+        return any(words in u for u in self.said()[mark:])
+
+    def wait_said(self, words, what, timeout=20, after=0):
+        """Waits until an utterance after the mark holds `words`."""
         try:
-            h.wait_until(lambda: any(words in u for u in self.said()), timeout, what, interval=0.05)
+            h.wait_until(lambda: self.said_since(after, words), timeout, what, interval=0.05)
         except h.Failure:
             raise h.Failure(f"{what}: Orca never said {words!r}; its last words: {self.said()[-8:]!r}")
         h.log(f"{what}: said")
@@ -565,97 +572,104 @@ def fly_by_keys(keys, steering, distance, aim=0.6):
             time.sleep(0.02)
 
 
-def orca_case(run, _bus, _reader):
+def orca_case(run, bus, _reader):
     import sound
     server = sound.SoundServer(run.work)
-    bus = _bus
     orca = Orca(run, bus, server)
     folder = run.copy_stage("orca")
     game = run.start(folder, {"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
                               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None,
                               "PULSE_SERVER": f"unix:{server.socket}"})
     game.find_canvas()
-    orca.wait_said(TITLE_WORDS, "the title")
+    open0, open1 = OPEN0.lstrip("\n"), OPEN1.lstrip("\n")
+    where_open0 = open0 + "\n" + PICTURE_WORDS["open0.bmp"]
+    orca.wait_said(TITLE_WORDS, "the title, as the window takes the focus")
+    # A menu item chosen: the focus is back on the canvas, which Orca reads.
+    mark = orca.mark()
     h.tick_infinite_mode(run, game)
+    orca.wait_said(TITLE_WORDS, "the title, the focus back from the menu", after=mark)
     keys = SpaceBar(run, game)
 
     # The story, each page after its press.
+    mark = orca.mark()
     keys.press()
-    orca.wait_said(OPEN0.lstrip("\n"), "the first page")
+    orca.wait_said(open0, "the first page", after=mark)
+    # Orca's "where am I" (Enter on the keypad) reads what the canvas shows now.
+    run.display.run("xdotool", "key", "KP_Enter")
+    orca.wait_said(where_open0, "where am I on the first page", after=mark)
+    mark = orca.mark()
     keys.press()
-    orca.wait_said(OPEN1.lstrip("\n"), "the second page")
+    orca.wait_said(open1, "the second page", after=mark)
     keys.press()
-    orca.wait_said(FLIGHT_START, "the flight's start")
+    orca.wait_said(FLIGHT_START, "the flight's start", after=mark)
 
     # A flight of 31 in infinite mode, then up to the top and the melting
     # wings, then left alone to the bottom.
     steering = Steering(game)
     reached = fly_by_keys(keys, steering, 31)
     h.check(reached == "31", f"the flight ended at {reached!r}")
+    mark = orca.mark()
     beats, distance = 0, 31
-    while not any(MELTING in u for u in orca.said()):
+    while not orca.said_since(mark, MELTING):
         h.check(beats < 200, f"no melting words after {beats} beats")
         keys.beat()
         beats += 1
         seen = steering.read()
         if seen is not None and seen[0] is not None and seen[0].isdigit():
             distance = max(distance, int(seen[0]))
-    # Left alone he counts no further.
-    seen = steering.read()
-    if seen is not None and seen[0] is not None and seen[0].isdigit():
-        distance = max(distance, int(seen[0]))
-    orca.wait_said(FALLEN, "the death", timeout=60)
+    orca.wait_said(FALLEN, "the death", timeout=60, after=mark)
 
     # The next press: the name prompt, which says how far he flew and
-    # which place that is.
+    # which place that is. The tree may lag a beat behind the game: the
+    # distance said is the last one read there or the next.
+    mark = orca.mark()
     keys.press()
     prompt = h.wait_until(lambda: run.display.windows("1位"), 10, "the name prompt titled 1位")[0]
-    # The tree may lag a beat behind the game: the distance said is the
-    # last one read there or the next.
-    orca.wait_said("、1位", "the prompt's distance and place")
-    prompt_heard = next(m.group(0) for u in orca.said() for m in [re.search(r"距離 (\d+)、1位", u)] if m)
+    orca.wait_said("、1位", "the prompt's distance and place", after=mark)
+    prompt_heard = next(m.group(0) for u in orca.said()[mark:] for m in [re.search(r"距離 (\d+)、1位", u)] if m)
     h.check(int(prompt_heard.split()[1].split("、")[0]) in (distance, distance + 1),
             f"the prompt says {prompt_heard!r}; the flight went {distance}")
     run.display.activate(prompt)
     run.display.run("xdotool", "type", "--delay", "40", "HOSHI")
+    mark = orca.mark()
     run.display.run("xdotool", "key", "Return")
     h.wait_until(lambda: not run.display.windows("1位"), 10, "the name prompt to close")
-    h.wait_until(lambda: [u for u in orca.said() if TITLE_WORDS in u].__len__() == 2, 20,
-                 "the title again", interval=0.05)
+    orca.wait_said(TITLE_WORDS, "the title after the prompt", after=mark)
 
     # A game to the goal: the story again, a flight of 30 and both ending pages.
+    mark = orca.mark()
     h.tick_infinite_mode(run, game)
+    orca.wait_said(TITLE_WORDS, "the title, the focus back from the menu again", after=mark)
     keys = SpaceBar(run, game)
+    mark = orca.mark()
     for _ in range(3):
         keys.press()
-    h.wait_until(lambda: len([u for u in orca.said() if FLIGHT_START in u]) == 2, 20,
-                 "the second flight's start", interval=0.05)
+    orca.wait_said(FLIGHT_START, "the second flight's start", after=mark)
     reached = fly_by_keys(keys, steering, 30)
     h.check(reached.lstrip("\n") == END0, f"the flight ended at {reached!r}")
-    orca.wait_said(END0, "the first ending page")
+    mark = orca.mark()
+    orca.wait_said(END0, "the first ending page", after=mark - 1)
     keys.press()
-    orca.wait_said(END1, "the second ending page")
+    orca.wait_said(END1, "the second ending page", after=mark)
+    mark = orca.mark()
     keys.press()
-    h.wait_until(lambda: len([u for u in orca.said() if TITLE_WORDS in u]) == 3, 20,
-                 "the title after the ending", interval=0.05)
+    orca.wait_said(TITLE_WORDS, "the title after the ending", after=mark)
 
-    expected = [TITLE_WORDS, OPEN0.lstrip("\n"), OPEN1.lstrip("\n"), FLIGHT_START, MELTING, FALLEN,
-                prompt_heard, TITLE_WORDS, OPEN0.lstrip("\n"), OPEN1.lstrip("\n"), FLIGHT_START, END0, END1,
-                TITLE_WORDS]
-    heard = [w for u in orca.said() for w in expected_in(u, expected)]
+    # Every text of the game that Orca said, in order: each once where it
+    # was shown (the title also whenever the focus came back to it).
+    expected = [TITLE_WORDS, TITLE_WORDS, open0, where_open0, open1, FLIGHT_START, MELTING, FALLEN,
+                prompt_heard, TITLE_WORDS, TITLE_WORDS, open0, open1, FLIGHT_START, END0, END1, TITLE_WORDS]
+    heard = [w for w in (game_words(u, expected) for u in orca.said()) if w is not None]
     h.log(f"Orca said, of the game's words: {heard!r}")
     h.check(heard == expected, f"Orca's words differ from the game's, in order: {heard!r}")
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
 
-def expected_in(utterance, expected):
-    """The game's words that one utterance holds (each distinct text once)."""
-    found = []
-    for words in expected:
-        if words in utterance and words not in found:
-            found.append(words)
-    return found
+def game_words(utterance, texts):
+    """The longest of the game's texts that one utterance holds, if any."""
+    held = [t for t in texts if t in utterance]
+    return max(held, key=len) if held else None
 
 
 def scenario(run, args):

@@ -236,3 +236,89 @@ TEST(OneSwitch, AQuickSecondPressOrAHeldKeyGivesNoSecondBeat)
     EXPECT_EQ(f.st.wingFrame, 1);
     EXPECT_EQ(f.LBl.text(), "2") << "the held key was one beat";
 }
+
+namespace {
+
+const QString kMelting = QString::fromUtf16(u"つ、翼が溶ける");
+const QString kHowToStart = QString::fromUtf16(u"クリック、スペースキーかリターンキーで始まります。");
+
+QString unbroken(QString s)
+{
+    while (s.startsWith('\n'))
+        s.remove(0, 1);
+    return s;
+}
+
+} // namespace
+
+TEST(ScreenReader, EachTurnOfTheGameIsSaidOnceAndWhereAmIReadsWhatIsShown)
+{
+    // A whole game to the goal, step by step: what is said as the canvas
+    // turns to each view, and what the canvas is called there.
+    enum Step { Click, Beat, Melt, LastBeat };
+    struct Case {
+        const char* where;
+        Step step;
+        QString said;
+        QString called;
+    };
+    const QString title = kTitlePicture + "\n" + kHowToStart;
+    const Case cases[] = {
+        {"first page", Click, unbroken(kOpen0), unbroken(kOpen0) + "\n" + kOpen0Picture},
+        {"second page", Click, unbroken(kOpen1), unbroken(kOpen1) + "\n" + kOpen1Picture},
+        {"flight start", Click, QString::fromUtf16(u"飛び立った。距離 1"), QString::fromUtf16(u"距離 1")},
+        {"a beat that does not count", Beat, {}, QString::fromUtf16(u"距離 1")},
+        {"a beat that counts", Beat, {}, QString::fromUtf16(u"距離 2")},
+        {"melting", Melt, kMelting, kMelting},
+        {"the distance again", Beat, {}, QString::fromUtf16(u"距離 3")},
+        {"the goal", LastBeat, unbroken(kEnd0), unbroken(kEnd0) + "\n" + kEnd0Picture},
+        {"second ending page", Click, unbroken(kEnd1), unbroken(kEnd1) + "\n" + kEnd1Picture},
+        {"the title again", Click, title, title},
+    };
+    Game g;
+    g.start();
+    FOM& f = g.fom();
+    platform::Canvas& canvas = f.window.canvas();
+    platform::CanvasView before = platform::viewOf(canvas);
+    EXPECT_EQ(platform::describeView(before), title) << "title";
+    for (const Case& c : cases) {
+        switch (c.step) {
+        case Click: g.clickLabel(); break;
+        case Beat:
+            f.st.altitude = 50;   // well below the top
+            g.clickLabel();
+            break;
+        case Melt:
+            f.st.altitude = 99;
+            g.clickLabel();
+            break;
+        case LastBeat:
+            f.st.distance = 29;
+            f.st.wingFrame = 2;
+            f.st.altitude = 50;
+            g.clickLabel();
+            break;
+        }
+        const platform::CanvasView now = platform::viewOf(canvas);
+        EXPECT_EQ(platform::announcement(before, now), c.said) << c.where;
+        EXPECT_EQ(platform::describeView(now), c.called) << c.where;
+        // The same view again says nothing.
+        EXPECT_EQ(platform::announcement(now, now), QString()) << c.where;
+        before = now;
+    }
+}
+
+TEST(ScreenReader, DeathsAreSaidAndTheNamePromptSaysTheDistanceAndThePlace)
+{
+    Game g;
+    g.start();
+    g.startFlight();
+    platform::CanvasView before = platform::viewOf(g.fom().window.canvas());
+    fallToTheBottom(g);
+    const platform::CanvasView now = platform::viewOf(g.fom().window.canvas());
+    EXPECT_EQ(platform::announcement(before, now), kFallen);
+    EXPECT_EQ(platform::describeView(now), kFallen);
+
+    EXPECT_EQ(platform::distanceAndPlace(31, 1), QString::fromUtf16(u"距離 31、1位"));
+    EXPECT_EQ(platform::distanceAndPlace(120, 5), QString::fromUtf16(u"距離 120、5位"));
+}
