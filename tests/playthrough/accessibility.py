@@ -454,6 +454,10 @@ class Orca:
             env.pop(key, None)
         h.spawn([REGISTRY, "--use-gnome-session=false"], env=env,
                 stdout=os.path.join(run.work, "registryd.log"), stderr=subprocess.STDOUT)
+        # Orca runs once per user: it will not start beside another one.
+        h.wait_until(lambda: subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                                            capture_output=True).returncode != 0,
+                     240, "another Orca of this user to end", interval=0.5)
         self.log_path = os.path.join(run.work, "orca-debug.log")
         h.spawn([SYSTEM_PYTHON, "-c", ORCA_WRAPPER, self.log_path], env=env,
                 stdout=os.path.join(run.work, "orca.log"), stderr=subprocess.STDOUT)
