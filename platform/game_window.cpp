@@ -57,6 +57,8 @@ GameWindow::GameWindow()
     // Asked this early so that the answer is in by the time the window is
     // shown.
     askFrame();
+    // A held switch key is one press however busy the machine is.
+    x11::keepHeldKeysDown();
 }
 
 QMenu* GameWindow::addMenu(const QString& caption)

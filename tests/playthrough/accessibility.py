@@ -222,7 +222,7 @@ class Reader:
         return [name for role, name, _ in (self.shown() or []) if role == "image"]
 
 
-def start(run, bus, reader, label, table=None):
+def start(run, bus, reader, label, table=None, extra_env=None):
     """The game on its title, its tree read by the reader."""
     folder = run.copy_stage(label)
     if table is not None:
@@ -231,7 +231,8 @@ def start(run, bus, reader, label, table=None):
     reader.events.clear()
     # No Qt accessibility variable: the game joins because the bus is on.
     game = run.start(folder, {"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
-                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None})
+                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None,
+                              **(extra_env or {})})
     reader.pid = game.proc.pid
     game.find_canvas()
     h.wait_until(lambda: reader.graphics() == [PICTURE_WORDS["stt.bmp"]], 20,
@@ -373,6 +374,36 @@ def keys_case(run, bus, reader):
             reader.wait_label(str(1 + beat // 2), f"the distance after beat {beat}")
     h.expect_flight(run, game)
     h.check(reader.said()[-4:] == ["2", "3", "4", "5"], f"the distances said: {reader.said()!r}")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
+def held_case(run, bus, reader):
+    """Space held down for seconds: one page turns, and the X server sends
+    the game the repeats as presses alone with one release at the end. Sent
+    as a release and a press each, a repeat reads as a new press whenever
+    the game has read the release before the press has come in, as on a
+    busy machine. What the game is sent is read from Qt's own log of the
+    events it takes from the X server."""
+    game = start(run, bus, reader, "held", extra_env={"QT_LOGGING_RULES": "qt.qpa.events=true"})
+    run.display.run("xdotool", "windowactivate", "--sync", str(game.wid), check=False)
+    run.display.run("xdotool", "keydown", "space")
+    # Long past the repeat's delay: the server repeats the key many times.
+    time.sleep(3)
+    run.display.run("xdotool", "keyup", "space")
+    # Every key event has been handled once the box a later click opens
+    # is in the tree.
+    ranking_box(run, game, reader)
+    said = reader.said()
+    run.display.key(game.other_windows()[0], "Return")
+    h.wait_until(lambda: not game.other_windows(), 10, "the ranking box to close")
+    h.check(said == [OPEN0], f"a held space bar turned more than one page: {said!r}")
+    log = game.output()
+    presses, releases = log.count("XCB_KEY_PRESS"), log.count("XCB_KEY_RELEASE")
+    h.check(presses > 10, f"the server repeated the held key {presses} times only")
+    # The Return that closed the box is the game's too.
+    h.check(releases <= 2, f"the game was sent {releases} key releases for one held key and a Return")
+    h.log(f"three seconds of a held space bar: {presses} presses, {releases} releases, one page")
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
@@ -679,7 +710,8 @@ def game_words(utterance, texts):
 def scenario(run, args):
     bus = Bus(run)
     reader = Reader() if args.case != "orca" else None
-    cases = [("reader", reader_case), ("keys", keys_case), ("prompt", prompt_case), ("orca", orca_case)]
+    cases = [("reader", reader_case), ("keys", keys_case), ("held", held_case), ("prompt", prompt_case),
+             ("orca", orca_case)]
     h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
 
 
