@@ -435,11 +435,45 @@ void ControlAccessibility::review()
     const CanvasView now = viewOf(canvas_);
     const QString words = announcement(seen_, now);
     seen_ = now;
-    // Away from the canvas (before the window is active, a box or a menu
-    // open) nothing is said: the screen reader reads the canvas, called by
-    // what it shows, when the focus comes back to it.
-    if (words.isEmpty() || !QAccessible::isActive() || !canvas_.hasFocus() || !canvas_.isActiveWindow())
+    // Away from the canvas (before the window is first active, a box open,
+    // the keyboard on the menu bar) nothing is said then: the screen reader
+    // reads the canvas, called by what it shows, as it first takes the
+    // focus; what turned while a box was open is said as the focus comes
+    // back.
+    if (words.isEmpty() || !QAccessible::isActive())
         return;
+    if (!canvas_.hasFocus() || !canvas_.isActiveWindow()) {
+        if (focusedOnce_)
+            owed_ = words;
+        return;
+    }
+    owed_.clear();
+    say(words);
+}
+
+void ControlAccessibility::focusCameBack()
+{
+    if (!focusedOnce_) {
+        focusedOnce_ = true;
+        seen_ = viewOf(canvas_);
+        return;
+    }
+    if (owed_.isEmpty() || !QAccessible::isActive())
+        return;
+    // Said after the window's own news (its title, as it is active again).
+    // Orca reads the canvas with it at times, at times not: said here, it
+    // is heard at least once.
+    QTimer::singleShot(0, &canvas_, [this] {
+        if (owed_.isEmpty() || !canvas_.hasFocus())
+            return;
+        const QString words = owed_;
+        owed_.clear();
+        say(words);
+    });
+}
+
+void ControlAccessibility::say(const QString& words)
+{
     if (notice_ == 0)
         notice_ = QAccessible::registerAccessibleInterface(new NoticeInterface(canvas_));
     auto* n = static_cast<NoticeInterface*>(QAccessible::accessibleInterface(notice_));

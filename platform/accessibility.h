@@ -78,6 +78,10 @@ public:
     // current step of the game are made, however many controls it changes.
     void queueReview();
     void review();
+    // The canvas has the keyboard again. The first time, the screen reader
+    // reads the canvas itself; afterwards (a box closed) what turned while
+    // the focus was away is said then.
+    void focusCameBack();
 
 private:
     struct Told {
@@ -92,6 +96,9 @@ private:
     CanvasView seen_;
     QAccessible::Id notice_ = 0;
     bool reviewQueued_ = false;
+    bool focusedOnce_ = false;
+    QString owed_;   // what turned while the focus was away
+    void say(const QString& words);
 };
 
 } // namespace platform

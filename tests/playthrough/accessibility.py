@@ -696,7 +696,11 @@ def orca_case(run, bus, _reader):
                 prompt_heard, TITLE_WORDS, TITLE_WORDS, open0, open1, FLIGHT_START, END0, END1, TITLE_WORDS]
     heard = [w for w in (game_words(u, expected) for u in orca.said()) if w is not None]
     h.log(f"Orca said, of the game's words: {heard!r}")
-    h.check(heard == expected, f"Orca's words differ from the game's, in order: {heard!r}")
+    # As the window is active again after the prompt, Orca reads the focused
+    # canvas of its own accord at times, beside the game's notification.
+    after_prompt = expected.index(prompt_heard) + 1
+    read_twice = expected[:after_prompt] + [TITLE_WORDS] + expected[after_prompt:]
+    h.check(heard in (expected, read_twice), f"Orca's words differ from the game's, in order: {heard!r}")
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 

@@ -10,6 +10,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ void fallToTheBottom(Game& g)
 struct Switch {
     explicit Switch(Game& g) : canvas(g.fom().window.canvas())
     {
-        canvas.keyClockMs = [this] { return now; };
+        canvas.switchClockMs = [this] { return now; };
     }
     void tap(Qt::Key key, int afterMs = 1000)
     {
@@ -321,4 +323,57 @@ TEST(ScreenReader, DeathsAreSaidAndTheNamePromptSaysTheDistanceAndThePlace)
 
     EXPECT_EQ(platform::distanceAndPlace(31, 1), QString::fromUtf16(u"距離 31、1位"));
     EXPECT_EQ(platform::distanceAndPlace(120, 5), QString::fromUtf16(u"距離 120、5位"));
+}
+
+TEST(OneSwitch, TheMouseAndTheKeysAreOneSwitchForADoubleClick)
+{
+    // Two presses on the title, by the mouse or a key, some time apart:
+    // within the double-click time the second is a double click's (one
+    // page), whichever device made each; from then on it is a click.
+    enum Device { Mouse, Key };
+    struct Case {
+        Device first;
+        Device second;
+        int gapMs;
+        int pages;
+    };
+    const int within = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const Case cases[] = {
+        {Key, Key, 80, 1},           {Key, Key, within - 1, 1},     {Key, Key, within, 2},
+        {Mouse, Key, 80, 1},         {Mouse, Key, within - 1, 1},   {Mouse, Key, within, 2},
+        {Key, Mouse, 80, 1},         {Key, Mouse, within - 1, 1},   {Key, Mouse, within, 2},
+        {Mouse, Mouse, 80, 1},       {Mouse, Key, 1000, 2},         {Key, Mouse, 1000, 2},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.start();
+        Switch keys(g);
+        platform::Canvas& canvas = keys.canvas;
+        const QPoint middle = canvas.rect().center();
+        bool mouseBefore = false;
+        const auto press = [&](Device d) {
+            if (d == Key) {
+                QTest::keyClick(&canvas, Qt::Key_Space);
+            } else if (mouseBefore && c.gapMs < within) {
+                // Two presses of the mouse: Qt itself makes the second a double click.
+                QTest::mouseDClick(&canvas, Qt::LeftButton, Qt::NoModifier, middle);
+                QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, middle);
+            } else {
+                QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, middle);
+            }
+            mouseBefore = d == Mouse;
+        };
+        keys.now = 5000;
+        press(c.first);
+        keys.now += c.gapMs;
+        press(c.second);
+        EXPECT_EQ(g.fom().st.page, c.pages) << "first " << c.first << ", second " << c.second << ", "
+                                            << c.gapMs << " ms apart";
+        // The press after a double click's second begins a click again.
+        if (c.pages == 1) {
+            keys.now += 10;
+            press(c.first == Key ? Mouse : Key);
+            EXPECT_EQ(g.fom().st.page, 2) << "third press after " << c.first << ", " << c.second;
+        }
+    }
 }
