@@ -378,6 +378,24 @@ def keys_case(run, bus, reader):
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
 
+def menu_keys_case(run, bus, reader):
+    """The menu bar by the keyboard alone: Alt, the arrows to ランキング,
+    Return; the box closed with Return, another time with Escape. The
+    space bar then turns the page: the keyboard is the canvas's again."""
+    game = start(run, bus, reader, "menu-keys", TABLE)
+    keys = Keys(run, game)
+    for close, page in (("Return", OPEN0), ("Escape", OPEN1)):
+        keys.press("alt")
+        keys.press("Right", "Right", "Right", "Return", delay_ms=150)
+        h.wait_until(game.other_windows, 10, f"the ranking box, opened from the keyboard (closed by {close})")
+        run.display.key(game.other_windows()[0], close)
+        h.wait_until(lambda: not game.other_windows(), 10, f"the ranking box to close with {close}")
+        keys.press("space")
+        reader.wait_label(page, f"the page turned by the space bar after the box closed with {close}")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
 def held_case(run, bus, reader):
     """Space held down for seconds: one page turns, and the X server sends
     the game the repeats as presses alone with one release at the end. Sent
@@ -714,7 +732,7 @@ def game_words(utterance, texts):
 def scenario(run, args):
     bus = Bus(run)
     reader = Reader() if args.case != "orca" else None
-    cases = [("reader", reader_case), ("keys", keys_case), ("held", held_case), ("prompt", prompt_case),
+    cases = [("reader", reader_case), ("keys", keys_case), ("held", held_case), ("menu-keys", menu_keys_case), ("prompt", prompt_case),
              ("orca", orca_case)]
     h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
 
