@@ -524,7 +524,7 @@ class Orca:
         """Every utterance Orca sent to speech, in order."""
         # An utterance of several lines goes on in indented lines.
         text = re.sub(r"\n {18}", "\n", self.text())
-        return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{'", text, re.S)
+        return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\[?\{'", text, re.S)
 
     def mark(self):
         """Where the log stands: what is said from now on comes after it."""
@@ -650,6 +650,11 @@ def orca_case(run, bus, _reader):
     # Orca's "where am I" (Enter on the keypad) reads what the canvas shows now.
     run.display.run("xdotool", "key", "KP_Enter")
     orca.wait_said(where_open0, "where am I on the first page", after=mark)
+    # Flat review's line (Up on the keypad): the page's words and its picture.
+    flat_from = orca.mark()
+    run.display.run("xdotool", "key", "KP_Up")
+    orca.wait_said(OPEN0 + " " + PICTURE_WORDS["open0.bmp"], "flat review on the first page", after=flat_from)
+    flat_to = orca.mark()
     mark = orca.mark()
     keys.press()
     orca.wait_said(open1, "the second page", after=mark)
@@ -712,7 +717,9 @@ def orca_case(run, bus, _reader):
     # was shown (the title also whenever the focus came back to it).
     expected = [TITLE_WORDS, TITLE_WORDS, open0, where_open0, open1, FLIGHT_START, MELTING, FALLEN,
                 prompt_heard, TITLE_WORDS, TITLE_WORDS, open0, open1, FLIGHT_START, END0, END1, TITLE_WORDS]
-    heard = [w for w in (game_words(u, expected) for u in orca.said()) if w is not None]
+    said = orca.said()
+    said = said[:flat_from] + said[flat_to:]
+    heard = [w for w in (game_words(u, expected) for u in said) if w is not None]
     h.log(f"Orca said, of the game's words: {heard!r}")
     # As the window is active again after the prompt, Orca reads the focused
     # canvas of its own accord at times, beside the game's notification.
