@@ -42,9 +42,10 @@ GameWindow::GameWindow()
     // the canvas's again: chosen with Alt and Return, the focus would stay
     // on the bar and the space bar would beat no wing. Queued: the menu
     // has closed and a box's window given the focus back by then.
-    connect(menuBar(), &QMenuBar::triggered, canvas_, [this] {
-        QTimer::singleShot(0, canvas_, [this] { canvas_->takeFocusBack(); });
-    });
+    focusBack_.setSingleShot(true);
+    focusBack_.setInterval(0);
+    connect(&focusBack_, &QTimer::timeout, canvas_, [this] { canvas_->takeFocusBack(); });
+    connect(menuBar(), &QMenuBar::triggered, &focusBack_, [this] { focusBack_.start(); });
 
     // The window manager frames a window some milliseconds after it is
     // shown; watch briefly for the frame, then stop (nothing ticks idle).
