@@ -186,10 +186,12 @@ void QtDialogs::error(const QString& text, const QString& title)
     showBox(parent_, QMessageBox::Critical, text, title);
 }
 
-QString QtDialogs::input(const QString& prompt, const QString& title)
+QString QtDialogs::input(const QString& prompt, const QString& title, const QString& heard)
 {
     PlacedBox<QInputDialog> box(parent_, parent_);
     box.setWindowTitle(title);
+    // Read with the box's title as it opens.
+    box.setAccessibleDescription(heard);
     box.widen();
     box.setLabelText(lines(prompt));
     box.setInputMode(QInputDialog::TextInput);

@@ -4,6 +4,7 @@
 // game, shown from the menu, written back at shutdown.
 
 #include "app/fom.h"
+#include "platform/accessibility.h"
 
 #include "platform/error_text.h"
 #include "platform/score_folder.h"
@@ -137,7 +138,9 @@ void FOM::RANKING_CHECK()
     const QString prompt = place + QStringLiteral("位を取りました。") + QStringLiteral("\r\n")
                            + QStringLiteral("なんて長い距離でしょう、") + QStringLiteral("\r\n")
                            + QStringLiteral("名前を入れてね！（半角10文字）");
-    st.ranking[size_t(i)].name = score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位")));
+    const QString heard = platform::distanceAndPlace(st.distance, i + 1);
+    st.ranking[size_t(i)].name =
+        score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位"), heard));
 }
 
 void FOM::mnu3_Click()

@@ -22,9 +22,9 @@ void ScriptedDialogs::error(const QString& text, const QString& title)
         whileOpen(shown.back());
 }
 
-QString ScriptedDialogs::input(const QString& prompt, const QString& title)
+QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& heard)
 {
-    shown.push_back({ShownBox::Input, prompt, title});
+    shown.push_back({ShownBox::Input, prompt, title, heard});
     // Closed from outside or not, the box gives what the player typed.
     if (whileOpen)
         whileOpen(shown.back());

@@ -28,13 +28,14 @@ struct ShownBox {
     enum Kind { Message, Error, Input, Question } kind;
     QString text;
     QString title;
+    QString heard = {};   // what a screen reader says of it beside its words
 };
 
 class ScriptedDialogs final : public platform::Dialogs {
 public:
     void message(const QString& text, const QString& title) override;
     void error(const QString& text, const QString& title) override;
-    QString input(const QString& prompt, const QString& title) override;
+    QString input(const QString& prompt, const QString& title, const QString& heard = {}) override;
     bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp) override;
     void closeAll() override { ++closeAllCalls; }
 
