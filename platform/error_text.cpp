@@ -19,9 +19,10 @@ QString reasonForError(int err)
     case ENOSPC: return QCoreApplication::translate("Errors", "ディスクがいっぱいです");
     case EDQUOT: return QCoreApplication::translate("Errors", "使えるディスクの量を超えました");
     case EROFS: return QCoreApplication::translate("Errors", "読み取り専用の場所です");
-    case ENOTDIR: return QCoreApplication::translate("Errors", "途中のフォルダーがフォルダーではありません");
+    case ENOTDIR: return QCoreApplication::translate("Errors", "途中にフォルダーではないものがあります");
     case ELOOP: return QCoreApplication::translate("Errors", "リンクがたどれません");
     case ENAMETOOLONG: return QCoreApplication::translate("Errors", "名前が長すぎます");
+    case EBADF: return QCoreApplication::translate("Errors", "開かれていません");
     case EIO: return QCoreApplication::translate("Errors", "ディスクの読み書きに失敗しました");
     case EFBIG:
     case EOVERFLOW: return QCoreApplication::translate("Errors", "ファイルが大きすぎます");

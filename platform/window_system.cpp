@@ -113,7 +113,7 @@ QString xServerRefusal(const QByteArray& display)
     case 0: return {};
     case XCB_CONN_CLOSED_PARSE_ERR: return QCoreApplication::translate("CommandLine", "名前の形が正しくありません");
     case XCB_CONN_CLOSED_INVALID_SCREEN: return QCoreApplication::translate("CommandLine", "その画面がありません");
-    case XCB_CONN_ERROR: return QCoreApplication::translate("CommandLine", "X サーバーに接続できません");
+    case XCB_CONN_ERROR: return QCoreApplication::translate("CommandLine", "X サーバーへの接続に失敗しました");
     default: return QCoreApplication::translate("CommandLine", "X サーバーとのやり取りに失敗しました");
     }
 }

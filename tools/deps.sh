@@ -11,7 +11,7 @@ set -euo pipefail
 play=(
   # build
   cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
-  libxcb1-dev libsndfile1-dev libpulse-dev
+  libxcb1-dev libxcb-xkb-dev libsndfile1-dev libpulse-dev
   # the game's catalogues: lupdate and lrelease, and their CMake functions
   qt6-l10n-tools qt6-tools-dev
   # the label's Japanese font; Qt's own texts in Japanese
@@ -30,6 +30,7 @@ test=(
   xfwm4 mutter weston xwayland qt6-wayland dbus-bin
   # an accessibility bus and a screen reader's view of the game
   at-spi2-core python3-pyatspi
+  orca speech-dispatcher espeak-ng
   # the locales that the play-throughs in English and Japanese build
   locales
   # the tune's loudness test (ITU-R BS.1770)

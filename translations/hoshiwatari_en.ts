@@ -4,28 +4,6 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>（ホームフォルダーがわからないため、ありません）</source>
-        <translation>(none, as the home folder is not known)</translation>
-    </message>
-    <message>
-        <source>使い方: hoshiwatari [--help | --version]
-ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。
-  --help     この説明を表示して終わります
-  --version  バージョンを表示して終わります
-Qt のオプション（-platform、-display など）も使えます。
-ランキングのファイル: %1
-くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。
-</source>
-        <translation>Usage: hoshiwatari [--help | --version]
-Hoshiwatari is a game: click the mouse to make Miruteo beat his wings of wax, and fly him to the star.
-  --help     show this help and end
-  --version  show the version and end
-Qt&apos;s options (-platform, -display and others) work too.
-Ranking file: %1
-For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
-</translation>
-    </message>
-    <message>
         <source>
 MIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム
 </source>
@@ -60,12 +38,40 @@ Free software under the MIT licence. Copyright (c) 2026 ホシワタリ開発チ
         <translation>there is no such screen</translation>
     </message>
     <message>
-        <source>X サーバーに接続できません</source>
-        <translation>cannot connect to the X server</translation>
-    </message>
-    <message>
         <source>X サーバーとのやり取りに失敗しました</source>
         <translation>talking to the X server failed</translation>
+    </message>
+    <message>
+        <source>（ホームフォルダーが分からないため、ありません）</source>
+        <translation>(none, as the home folder is not known)</translation>
+    </message>
+    <message>
+        <source>使い方: hoshiwatari [--help | --version]
+ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。
+  --help     この説明を表示して終わります
+  --version  バージョンを表示して終わります
+Qt のオプション（-platform、-display など）も使えます。
+ランキングのファイル: %1
+くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。
+</source>
+        <translation>Usage: hoshiwatari [--help | --version]
+Hoshiwatari is a game: click the mouse (or press Space or Enter) to make Miruteo beat his wings of wax, and fly him to the star.
+  --help     show this help and end
+  --version  show the version and end
+Qt&apos;s options (-platform, -display and others) work too.
+Ranking file: %1
+For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
+</translation>
+    </message>
+    <message>
+        <source>hoshiwatari: 標準出力に書き出すことができません（%1）。
+</source>
+        <translation>hoshiwatari: cannot write to the standard output (%1).
+</translation>
+    </message>
+    <message>
+        <source>X サーバーへの接続に失敗しました</source>
+        <translation>connecting to the X server failed</translation>
     </message>
 </context>
 <context>
@@ -109,10 +115,6 @@ The game will now end.</translation>
     <message>
         <source>読み取り専用の場所です</source>
         <translation>the place is read-only</translation>
-    </message>
-    <message>
-        <source>途中のフォルダーがフォルダーではありません</source>
-        <translation>a folder on the way is not a folder</translation>
     </message>
     <message>
         <source>リンクがたどれません</source>
@@ -279,7 +281,23 @@ The game will now end.</translation>
         <translation>Cannot open the score file “%1” (%2).</translation>
     </message>
     <message>
-        <source>ホームフォルダーがわかりません</source>
+        <source>途中にフォルダーではないものがあります</source>
+        <translation>something on the way is not a folder</translation>
+    </message>
+    <message>
+        <source>開かれていません</source>
+        <translation>it is not open</translation>
+    </message>
+    <message>
+        <source>フォルダー「%1」を作ることができません（%2）。</source>
+        <translation>Cannot make the folder “%1” (%2).</translation>
+    </message>
+    <message>
+        <source>同じ名前のファイルがあります</source>
+        <translation>a file has the same name</translation>
+    </message>
+    <message>
+        <source>ホームフォルダーが分かりません</source>
         <translation>the home folder is not known</translation>
     </message>
 </context>
@@ -395,12 +413,68 @@ Type your name! (10 letters at most)</translation>
         <source>%1・・・%2(%3)</source>
         <translation>%1 ... %2 (%3)</translation>
     </message>
+    <message>
+        <source>（名前なし）</source>
+        <translation>(no name)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>スコアファイル「%1」を保存できません（%2）。</source>
+        <translation>Cannot save the score file “%1” (%2).</translation>
+    </message>
+    <message>
+        <source>この回の記録: </source>
+        <translation>This game’s entries: </translation>
+    </message>
+    <message>
+        <source>「待つ」で、そのプログラムがファイルを使い終わるのをもう一度待ちます。</source>
+        <translation>“Wait” waits once more for that program to finish with the file.</translation>
+    </message>
+    <message>
+        <source>「保存せずに終了」で、この回の記録を残さずに終了します（ファイルにある記録は消えません）。</source>
+        <translation> “Quit without saving” ends the game without this game’s entries (the entries in the file stay).</translation>
+    </message>
+    <message>
+        <source>待つ</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>保存せずに終了</source>
+        <translation>Quit without saving</translation>
+    </message>
+    <message>
+        <source>この回の記録 </source>
+        <translation> This game’s entries </translation>
+    </message>
+    <message>
+        <source> は保存されていません。</source>
+        <translation> are not saved.</translation>
+    </message>
 </context>
 <context>
     <name>Screen</name>
     <message>
         <source>ミルテオ</source>
         <translation>Miruteo</translation>
+    </message>
+    <message>
+        <source>クリック、スペースキーかリターンキーで始まります。</source>
+        <translation>Click, or press Space or Return, to begin.</translation>
+    </message>
+    <message>
+        <source>飛び立った。</source>
+        <translation>He flies off. </translation>
+    </message>
+    <message>
+        <source>距離 %1</source>
+        <translation>Distance %1</translation>
+    </message>
+    <message>
+        <source>距離 %1、%2位</source>
+        <translation>Distance %1, number %2</translation>
     </message>
 </context>
 <context>
