@@ -24,6 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
@@ -83,8 +87,18 @@ int main(int argc, char** argv)
     // has none of them.
     platform::GameLanguage language(platform::runningProgramFolder(), QLocale::system().uiLanguages());
     {
-        // What is printed before the window, in that language too.
+        // What is printed before the window, in that language too. The
+        // application object opens descriptors of its own: a standard
+        // stream the game was started without stays closed, rather than
+        // become one of them.
+        std::vector<int> placeholders;
+        for (int fd = 0; fd <= 2; ++fd)
+            if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+                placeholders.push_back(::open("/dev/null", O_RDWR | O_CLOEXEC));
         QCoreApplication lines(argc, argv);
+        for (const int fd : placeholders)
+            if (fd >= 0)
+                ::close(fd);
         language.install();
         if (const std::optional<int> answered = answerCommandLine(argc, argv))
             return *answered;
