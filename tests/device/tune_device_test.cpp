@@ -129,15 +129,84 @@ const Restart kRestarts[] = {
 
 } // namespace
 
-TEST(TuneAtTheDevice, RestartsFromTheFirstFrame)
+// One sound server and one recorder of its monitor for all the tune's tests.
+class TuneAtTheDevice : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new SoundServer;
+        if (server_->failure().isEmpty())
+            recorder_ = new MonitorRecorder(server_->monitor());
+    }
+    static void TearDownTestSuite()
+    {
+        delete recorder_;
+        delete server_;
+        recorder_ = nullptr;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server_->failure().isEmpty())
+            GTEST_SKIP() << qPrintable(server_->failure());
+        ASSERT_TRUE(recorder_->connected());
+        // A fresh null sink's monitor holds back its first data for a while.
+        ASSERT_TRUE(recorder_->waitForMore(kMonitorRate / 2, kWaitMs));
+    }
+    static const MonitorRecorder& recorder() { return *recorder_; }
+
+private:
+    static inline SoundServer* server_ = nullptr;
+    static inline MonitorRecorder* recorder_ = nullptr;
+};
+
+TEST_F(TuneAtTheDevice, RestartsFromTheFirstFrame)
 {
-    SoundServer server;
-    if (!server.failure().isEmpty())
-        GTEST_SKIP() << qPrintable(server.failure());
-    MonitorRecorder recorder(server.monitor());
-    ASSERT_TRUE(recorder.connected());
-    // A fresh null sink's monitor holds back its first data for a while.
-    ASSERT_TRUE(recorder.waitForMore(kMonitorRate / 2, kWaitMs));
     for (const Restart& restart : kRestarts)
-        EXPECT_TRUE(restartsFromTheStart(restart, recorder)) << restart.name;
+        EXPECT_TRUE(restartsFromTheStart(restart, recorder())) << restart.name;
+}
+
+// The loop's tick comes after the tune's end, when its start is already
+// heard again: the start plays on, so the second tone follows one tone
+// after the join (not one tone after the tick), with no hole at the join.
+TEST_F(TuneAtTheDevice, ALateRestartKeepsTheStartAlreadyPlaying)
+{
+    const auto output = platform::sound::makePulseOutput();
+    output->load(twoTones());
+    output->play();
+    ASSERT_TRUE(recorder().waitFor([](const auto& s) { return endsWith(s, kHighHz); }, kWaitMs));
+    const int64_t second = recorder().size();
+    ASSERT_TRUE(recorder().waitFor(
+        [second](const auto& s) { return int64_t(s.size()) > second && endsWith(s, kLowHz); }, kWaitMs))
+        << "the start did not follow the end";
+    // A tick a tenth of a second late.
+    ASSERT_TRUE(recorder().waitForMore(kMonitorRate / 10, kWaitMs));
+    output->prev();
+    output->play();
+    const int64_t restarted = recorder().size();
+    ASSERT_TRUE(recorder().waitFor(
+        [restarted](const auto& s) { return int64_t(s.size()) > restarted && endsWith(s, kHighHz); }, kWaitMs));
+    const std::vector<int16_t> s = recorder().samples();
+    output->close();
+
+    constexpr int64_t kMs = kMonitorRate / 1000;
+    // Where a tone comes that was absent before: both edges are found
+    // by the same measure, so they are measured alike.
+    const auto comes = [&s](double hz, int64_t from) {
+        bool absent = false;
+        for (int64_t at = from; at + kBlock <= int64_t(s.size()); at += kMs) {
+            const double strength = strengthOf(s, at, kBlock, hz);
+            if (absent && strength > kHeard)
+                return at;
+            absent = absent || strength < kAbsent;
+        }
+        return int64_t(-1);
+    };
+    const int64_t join = comes(kLowHz, second);
+    ASSERT_GE(join, 0);
+    const int64_t next = comes(kHighHz, join);
+    ASSERT_GE(next, 0);
+    EXPECT_NEAR(double(next - join) / kMs, 1000.0, 20.0) << "ms from the join to the second tone";
+    for (int64_t at = join - 100 * kMs; at < next; at += kStep)
+        EXPECT_GT(sound_test::levelOf(s, at, kStep), kAbsent) << "a hole " << (at - join) / kMs << " ms from the join";
 }
