@@ -24,11 +24,13 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int64_t kMs = kRate / 1000;
 
-void renderInto(CueVoice& voice, Samples& s, int ms)
+// Renders `ms` milliseconds and `extra` samples more onto s.
+void renderInto(CueVoice& voice, Samples& s, int ms, int extra = 0)
 {
     const size_t at = s.size();
-    s.resize(at + size_t(ms * kMs));
-    voice.render(s.data() + at, int(ms * kMs));
+    const int frames = int(ms * kMs) + extra;
+    s.resize(at + size_t(frames));
+    voice.render(s.data() + at, frames);
 }
 
 // The largest step from one sample to the next: a click shows as a step
@@ -77,7 +79,9 @@ TEST(CueVoice, ToneGlidesToEachNewPitchWithoutAClick)
         CueVoice voice(kRate);
         voice.setTone(g.from);
         Samples s;
+        // Changed off a zero crossing, where a jump would show.
         renderInto(voice, s, 100);
+        renderInto(voice, s, 0, 37);
         voice.setTone(g.to);
         renderInto(voice, s, 100);
         EXPECT_NEAR(pitchOf(s, kRate, 115 * kMs, 85 * kMs, 50, 3000), g.to, 1.0);
@@ -101,7 +105,8 @@ TEST(CueVoice, ToneStartsAndStopsWithoutAClick)
     Samples s;
     renderInto(voice, s, 20);
     voice.setTone(880);
-    renderInto(voice, s, 50);
+    // Stopped off a zero crossing, where a cut would show.
+    renderInto(voice, s, 50, 13);
     voice.setTone(0);
     renderInto(voice, s, 50);
     EXPECT_TRUE(voice.silent());
