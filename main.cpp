@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // ホシワタリ: builds the real platform and the window, and runs the game.
 
+#include "app/cue_switch.h"
 #include "app/exit_save.h"
 #include "app/fom.h"
 #include "menus/help_texts.h"
@@ -10,6 +11,7 @@
 #include "platform/pixel_transfer.h"
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
+#include "platform/screen_reader.h"
 #include "platform/sound/wave_player.h"
 #include "platform/window_system.h"
 
@@ -22,7 +24,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
@@ -35,9 +39,8 @@ void print(std::FILE* to, const QString& text)
 
 // --help, --version and arguments the game does not know: answered before
 // any display is needed. The exit status, or nullopt to play.
-std::optional<int> answerCommandLine(int argc, char** argv)
+std::optional<int> answerCommandLine(const platform::CommandLine& line)
 {
-    const platform::CommandLine line = platform::readCommandLine(argc, argv);
     switch (line.asked) {
     case platform::CommandLine::Play:
         return std::nullopt;
@@ -55,6 +58,19 @@ std::optional<int> answerCommandLine(int argc, char** argv)
     }
     return 2;
 }
+
+// The voice that renders the cues, in the sound layer.
+std::unique_ptr<platform::CueDevice> makeCueVoice()
+{
+    return nullptr;
+}
+
+CueChoice cueChoice(const platform::CommandLine& line)
+{
+    if (!line.soundCues)
+        return CueChoice::FollowScreenReader;
+    return *line.soundCues ? CueChoice::On : CueChoice::Off;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,7 +79,8 @@ int main(int argc, char** argv)
     // still writes the ranking, not kill the game by SIGPIPE at the first
     // write to the dead socket.
     std::signal(SIGPIPE, SIG_IGN);
-    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+    const platform::CommandLine line = platform::readCommandLine(argc, argv);
+    if (const std::optional<int> answered = answerCommandLine(line))
         return *answered;
     platform::sendPixelsOverTheConnection();
     if (const QString noDisplay = platform::chooseWindowSystem(argc, argv); !noDisplay.isEmpty()) {
@@ -114,10 +131,25 @@ int main(int argc, char** argv)
     const TableSavedOnExit savedOnExit(fom);
     platform::QuitSignals quitSignals([&fom] { fom.requestClose(); });
 
-    // The tune is decoded and the sound layer loaded once the title picture
-    // is on the screen (or after two seconds, if the window stays unseen).
-    fom.window.canvas().afterFirstPaint = [&sound] { sound.prepare(); };
-    QTimer::singleShot(2000, &app, [&sound] { sound.prepare(); });
+    // The flight told by sound, while a screen reader runs or when asked
+    // for; whether one runs is asked only when the answer matters.
+    CueSwitch cueSwitch(cueChoice(line), makeCueVoice,
+                        [&fom](platform::CueDevice* device) { fom.setCueDevice(device); });
+    std::unique_ptr<platform::ScreenReaderWatch> screenReader;
+    // The tune is decoded and the sound layer loaded, and the cues set up,
+    // once the title picture is on the screen (or after two seconds, if the
+    // window stays unseen).
+    auto afterTitle = [&, started = false]() mutable {
+        sound.prepare();
+        if (std::exchange(started, true))
+            return;
+        cueSwitch.start();
+        if (cueChoice(line) == CueChoice::FollowScreenReader)
+            screenReader = std::make_unique<platform::ScreenReaderWatch>(
+                [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
+    };
+    fom.window.canvas().afterFirstPaint = [&afterTitle] { afterTitle(); };
+    QTimer::singleShot(2000, &app, [&afterTitle] { afterTitle(); });
     if (noScoreFolder)
         fom.dispatch([&noScoreFolder] { throw *noScoreFolder; });
     else
