@@ -146,7 +146,7 @@ int main(int argc, char** argv)
         cueSwitch.start();
         if (cueChoice(line) == CueChoice::FollowScreenReader)
             screenReader = std::make_unique<platform::ScreenReaderWatch>(
-                [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
+                QDBusConnection::sessionBus(), [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
     };
     fom.window.canvas().afterFirstPaint = [&afterTitle] { afterTitle(); };
     QTimer::singleShot(2000, &app, [&afterTitle] { afterTitle(); });

@@ -18,15 +18,14 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kScreenReader = QStringLiteral("ScreenReaderEnabled");
 } // namespace
 
-ScreenReaderWatch::ScreenReaderWatch(std::function<void(bool)> onAnswer, QObject* parent)
-    : QObject(parent), onAnswer_(std::move(onAnswer))
+ScreenReaderWatch::ScreenReaderWatch(QDBusConnection bus, std::function<void(bool)> onAnswer, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), onAnswer_(std::move(onAnswer))
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus_.isConnected())
         return;
     // From any sender on the bus's path: naming the service would make Qt
     // look up its owner and wait for the answer.
-    bus.connect(QString(), kBusPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+    bus_.connect(QString(), kBusPath, kProperties, QStringLiteral("PropertiesChanged"), this,
                 SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
     ask();
 }
@@ -35,7 +34,7 @@ void ScreenReaderWatch::ask()
 {
     QDBusMessage get = QDBusMessage::createMethodCall(kBusService, kBusPath, kProperties, QStringLiteral("Get"));
     get << kStatus << kScreenReader;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<QDBusVariant> reply = *w;
         w->deleteLater();

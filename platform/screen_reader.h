@@ -7,6 +7,7 @@
 // bus that is slow, absent or never answers holds nothing up, and simply
 // leaves the answer at "none runs".
 
+#include <QDBusConnection>
 #include <QObject>
 
 #include <functional>
@@ -16,15 +17,16 @@ namespace platform {
 class ScreenReaderWatch final : public QObject {
     Q_OBJECT
 public:
-    // `onAnswer` is told the state when the bus first answers and at every
-    // change it announces, on the event thread.
-    explicit ScreenReaderWatch(std::function<void(bool)> onAnswer, QObject* parent = nullptr);
+    // `onAnswer` is told the state when `bus` (the session bus) first
+    // answers and at every change announced on it, on the event thread.
+    ScreenReaderWatch(QDBusConnection bus, std::function<void(bool)> onAnswer, QObject* parent = nullptr);
 
 private slots:
     void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
 
 private:
     void ask();
+    QDBusConnection bus_;
     std::function<void(bool)> onAnswer_;
 };
 
