@@ -513,7 +513,7 @@ class Display:
 class Game:
     """One run of the game from a folder of its own."""
 
-    def __init__(self, run, folder, extra_env=None):
+    def __init__(self, run, folder, extra_env=None, args=()):
         self.run, self.display, self.folder = run, run.display, folder
         env = dict(self.display.env)
         # No sound server unless a scenario brings one: the game must not find
@@ -526,7 +526,7 @@ class Game:
             else:
                 env[key] = value
         self.log_path = os.path.join(run.work, f"game-{os.path.basename(folder)}.log")
-        self.proc = spawn([os.path.join(folder, EXE)], env=env, cwd=run.work,
+        self.proc = spawn([os.path.join(folder, EXE), *args], env=env, cwd=run.work,
                           stdout=self.log_path, stderr=subprocess.STDOUT)
         self.started = time.monotonic()
         self.wid = None
