@@ -202,19 +202,15 @@ class ToneStopped(h.Failure):
 
 
 def silent_tune(path):
+    """2 s of silence in the tune's place."""
     subprocess.run(["sox", "-n", "-r", str(RATE), "-b", "16", "-e", "signed-integer", "-c", str(CHANNELS),
                     path, "trim", "0", "2"], check=True)
 
 
 def flight_case(run):
-    server = sound.SoundServer(run.work)
-    folder = run.copy_stage("by-ear")
-    # The tune would sing over the tone: a silent one stands in for it.
-    silent_tune(os.path.join(folder, "o.wav"))
-    ear = Ear(server, os.path.join(run.work, "monitor.raw"))
-    # A fresh null sink holds back its first data: a reader from the start.
-    h.wait_until(lambda: ear.seconds() >= 1.5, 15, "1.5 s heard from the monitor")
-    game = h.Game(run, folder, {"PULSE_SERVER": server.env["PULSE_SERVER"]}, args=["--sound-cues"])
+    # The tune would sing over the tone: a silent one stands in for it. No
+    # session bus: no screen reader either, the flag alone asks for the cues.
+    server, ear, game = start_listening(run, "by-ear", args=["--sound-cues"])
     player = Player(run, ear)
 
     # The title and the two story pages are silent; the third press starts
@@ -292,8 +288,116 @@ def goal_sound(ear, end_s):
     h.check(float(np.max(np.abs(quiet))) < AUDIBLE, "sound goes on after the goal's")
 
 
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class AccessibilityBus:
+    """A D-Bus session of its own with the accessibility bus in it, whose
+    ScreenReaderEnabled is switched as a screen reader switches it."""
+
+    def __init__(self, run, screen_reader):
+        h.check(os.access(BUS_LAUNCHER, os.X_OK), f"{BUS_LAUNCHER} is missing (Debian's at-spi2-core)")
+        read_end, write_end = os.pipe()
+        env = dict(os.environ)
+        for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+            env.pop(key, None)
+        env["XDG_RUNTIME_DIR"] = run.runtime_dir
+        script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
+        self.proc = h.spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
+                            stdout=os.path.join(run.work, "a11y-bus.log"), stderr=subprocess.STDOUT,
+                            pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            self.address = f.readline().strip()
+        h.check(self.address, "dbus-run-session gave no session address")
+        h.wait_until(lambda: self._busctl("get-property", "ScreenReaderEnabled").returncode == 0, 20,
+                     "the accessibility bus on the session bus", interval=0.05)
+        self._busctl("set-property", "IsEnabled", "b", "true")
+        self.screen_reader(screen_reader)
+
+    def _busctl(self, command, prop, *value):
+        return subprocess.run(["busctl", f"--address={self.address}", command, "org.a11y.Bus", "/org/a11y/bus",
+                               "org.a11y.Status", prop, *value], capture_output=True, text=True)
+
+    def screen_reader(self, on):
+        done = self._busctl("set-property", "ScreenReaderEnabled", "b", "true" if on else "false")
+        h.check(done.returncode == 0, f"ScreenReaderEnabled not set: {done.stderr}")
+        h.log(f"screen reader {'on' if on else 'off'}")
+
+
+def start_listening(run, label, args=(), bus=None):
+    server = sound.SoundServer(run.work)
+    folder = run.copy_stage(label)
+    silent_tune(os.path.join(folder, "o.wav"))
+    ear = Ear(server, os.path.join(run.work, f"monitor-{label}.raw"))
+    # A fresh null sink holds back its first data: a reader from the start.
+    h.wait_until(lambda: ear.seconds() >= 1.5, 15, "1.5 s heard from the monitor")
+    env = {"PULSE_SERVER": server.env["PULSE_SERVER"],
+           "DBUS_SESSION_BUS_ADDRESS": bus.address if bus else "unix:path=/nonexistent"}
+    game = h.Game(run, folder, env, args=list(args))
+    return server, ear, game
+
+
+def tone_for(player, seconds):
+    """Whether the tone is heard at any time in the next `seconds`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if player.listen()[0] is not None:
+            return True
+    return False
+
+
+def screen_reader_case(run):
+    """No flag: the cues follow the screen reader. On at the start, the tone
+    comes with the flight; switched off, it stops; on again, it sounds at
+    once, at a lower height: he has sunk meanwhile."""
+    bus = AccessibilityBus(run, screen_reader=True)
+    server, ear, game = start_listening(run, "screen-reader", bus=bus)
+    player = Player(run, ear)
+    started = time.monotonic()
+    while not tone_for(player, 0.7):
+        h.check(time.monotonic() - started < 40, "no tone after 40 s of presses with a screen reader")
+        player.press()
+    first = player.until("at the flight's start", 2, lambda *_: len(player.heard) >= 5)
+    h.log(f"the tone starts at {first:.1f}")
+    bus.screen_reader(False)
+    h.wait_until(lambda: player.listen()[0] is None, 2, "the tone to stop with the screen reader")
+    h.check(not tone_for(player, 1.5), "the tone sounded again with the screen reader off")
+    bus.screen_reader(True)
+    h.check(tone_for(player, 2), "no tone with the screen reader on again")
+    again = player.until("with the screen reader on again", 2, lambda *_: True)
+    h.log(f"the tone again at {again:.1f}")
+    h.check(again < first - 3, f"the tone says {again:.1f}: he has not sunk from {first:.1f} meanwhile")
+    game.send(signal.SIGTERM)
+    h.check(game.wait_exit() == 0, "the game did not end with 0 after SIGTERM")
+    ear.close()
+    server.stop()
+
+
+def refused_case(run):
+    """--no-sound-cues with a screen reader running: a flight without a
+    sound. The flight is seen on the screen here, to be sure it runs."""
+    bus = AccessibilityBus(run, screen_reader=True)
+    server, ear, game = start_listening(run, "refused", args=["--no-sound-cues"], bus=bus)
+    player = Player(run, ear)
+    game.wait_window()
+    game.find_canvas()
+    h.start_flight(run, game)
+    h.check(not tone_for(player, 2.0), "a tone with --no-sound-cues")
+    h.check(ear.recording().size > 0 and float(np.max(np.abs(ear.recording()))) < AUDIBLE,
+            "sound on the sink with --no-sound-cues and a silent tune")
+    game.send(signal.SIGTERM)
+    h.check(game.wait_exit() == 0, "the game did not end with 0 after SIGTERM")
+    ear.close()
+    server.stop()
+
+
 def scenario(run, args):
-    flight_case(run)
+    cases = {"flight": flight_case, "screen-reader": screen_reader_case, "refused": refused_case}
+    h.check(args.case in (None, *cases), f"--case must be one of {sorted(cases)}")
+    for name, case in cases.items():
+        if args.case in (None, name):
+            case(run)
 
 
 if __name__ == "__main__":
