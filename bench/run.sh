@@ -31,7 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/bench
 stage=$build/stage
 for f in "$stage/hoshiwatari" "$bin/xprobe" "$bin/baseline_window" "$bin/paint_bench" "$bin/timer_bench" \
-  "$bin/startup_bench" "$bin/flight_profile"; do
+  "$bin/startup_bench" "$bin/flight_profile" "$bin/cue_latency"; do
   [ -x "$f" ] || { echo "bench: $f is missing: build with -DHW_BUILD_BENCH=ON first" >&2; exit 2; }
 done
 for tool in Xvfb openbox xdotool wmctrl xwininfo; do
@@ -45,12 +45,14 @@ if [ $smoke -eq 1 ]; then
   timer_args=(--start 120 --ticks 5)
   paint_args=(--benchmark_min_time=0.01)
   profile_s=1
+  cue_changes=3
 else
   start_runs=31; cpu_runs=5; flight_runs=5; click_runs=2; presses=20
   cpu_ms=10000; flight_ms=10000
   timer_args=(--start 500 --ticks 50)
   paint_args=(--benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
   profile_s=10
+  cue_changes=60
 fi
 # A beat every 150 ms melts the wings within 4 s (each beat lifts 3, gravity
 # takes 1 per 500 ms at first): 300 ms keeps the hero flying for the whole
@@ -479,6 +481,17 @@ tick() { sed -n "s/.* $1=\([-0-9.]*\).*/\1/p" <<<"$summary"; }
 tick_p99=$(tick p99_ms); tick_max=$(tick max_ms); tick_last=$(tick last_ms); tick_ideal=$(tick ideal_ms)
 tick_drift=$(tick drift_ms)
 
+# ------------------------------------------------- the sound cues' pitch
+
+# The cue tone's pitch changed again and again while the sink's monitor is
+# recorded: the time from each call to the changed pitch at the monitor.
+if [ "$sound" = "null sink" ]; then
+  log "cue pitch latency ($cue_changes changes)"
+  "$bin/cue_latency" "$stage/hoshiwatari-sound.so" bench.monitor "$cue_changes" >"$work/cues.txt" \
+    2>"$work/cues.err" || fail "cue_latency failed: $(tail -n3 "$work/cues.err")"
+  for v in $(awk '$1 == "latency_ms" {print $2}' "$work/cues.txt"); do add cue_latency "$v"; done
+fi
+
 # --------------------------------------------------- where the time goes
 
 log "the steps of the start-up, and a flight from inside"
@@ -588,6 +601,15 @@ row "Paint, flight frame (µs)" "$paint_flight_540 at 540, $paint_flight_1080 at
 ok=$(need "$paint_end_540" "$paint_end_1080")
 row "Paint, ending frame (µs)" "$paint_end_540 at 540, $paint_end_1080 at 1080" "—" "—" "≤ 1000 at 1080" \
   "$(verdict "$ok" "$paint_end_1080 <= 1000")"
+if [ "$sound" = "null sink" ]; then
+  q_med=$(med cue_latency); q_max=$(hi cue_latency)
+  ok=$(need "$q_med" "$q_max")
+  row "Cue pitch latency (ms), $(count cue_latency) changes" \
+    "$([ -n "$ok" ] && calc 'median %.1f, max %.1f' "$q_med, $q_max")" "—" "—" "median ≤ 30, max ≤ 60" \
+    "$(verdict "$ok" "$q_med <= 30 && $q_max <= 60")"
+else
+  row "Cue pitch latency (ms)" "no server" "—" "—" "median ≤ 30, max ≤ 60" "—"
+fi
 ok=$(need "$tick_p99" "$tick_max")
 row "Gravity tick lateness (ms)" "p99 $tick_p99, max $tick_max" "—" "—" "p99 ≤ 2" \
   "$(verdict "$ok" "$tick_p99 <= 2")"

@@ -101,6 +101,17 @@ QString SoundServer::monitor() const
     return QLatin1String(kSink) + QStringLiteral(".monitor");
 }
 
+QString SoundServer::sinkInputs() const
+{
+    QProcess list;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), address());
+    list.setProcessEnvironment(env);
+    list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    list.waitForFinished(5000);
+    return QString::fromUtf8(list.readAllStandardOutput());
+}
+
 void SoundServer::freeze()
 {
     ::kill(pid_t(server_.processId()), SIGSTOP);
@@ -218,65 +229,6 @@ bool MonitorRecorder::waitForMore(int64_t count, int timeoutMs) const
 {
     const int64_t until = size() + count;
     return waitFor([until](const std::vector<int16_t>& s) { return int64_t(s.size()) >= until; }, timeoutMs);
-}
-
-// ------------------------------------------------------------- measuring
-
-namespace {
-
-// |DTFT| of the Hann-windowed samples at hz, scaled so that a full-scale
-// sine of that pitch gives 1.
-double windowedMagnitude(const std::vector<int16_t>& samples, int64_t from, int64_t count, double hz)
-{
-    if (from < 0 || count <= 1 || from + count > int64_t(samples.size()))
-        return 0;
-    const double w = 2.0 * M_PI * hz / kMonitorRate;
-    const double coeff = 2.0 * std::cos(w);
-    double s1 = 0;
-    double s2 = 0;
-    double windowSum = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(count - 1));
-        windowSum += window;
-        const double s = double(samples[size_t(from + i)]) / 32768.0 * window + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-    return 2.0 * std::sqrt(std::max(0.0, power)) / windowSum;
-}
-
-} // namespace
-
-double strengthOf(const std::vector<int16_t>& samples, int64_t from, int64_t count, double hz)
-{
-    return windowedMagnitude(samples, from, count, hz);
-}
-
-double levelOf(const std::vector<int16_t>& samples, int64_t from, int64_t count)
-{
-    if (from < 0 || count <= 0 || from + count > int64_t(samples.size()))
-        return 0;
-    double sum = 0;
-    for (int64_t i = from; i < from + count; ++i) {
-        const double v = double(samples[size_t(i)]) / 32768.0;
-        sum += v * v;
-    }
-    return std::sqrt(sum / double(count));
-}
-
-double pitchOf(const std::vector<int16_t>& samples, int64_t from, int64_t count, double loHz, double hiHz)
-{
-    double best = loHz;
-    double bestMagnitude = -1;
-    for (double hz = loHz; hz <= hiHz; hz += 1.0) {
-        const double m = windowedMagnitude(samples, from, count, hz);
-        if (m > bestMagnitude) {
-            bestMagnitude = m;
-            best = hz;
-        }
-    }
-    return best;
 }
 
 } // namespace sound_test

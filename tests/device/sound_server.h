@@ -5,6 +5,8 @@
 // socket of its own, and a recorder of the sink's monitor: what the sound
 // layer really hands a sound device, heard without speakers.
 
+#include "measure.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -35,7 +37,10 @@ public:
     QString address() const;
     QString monitor() const;
 
-    // Stops (SIGSTOP) and continues (SIGCONT) the server's process.
+    // What `pactl list sink-inputs` says: the streams playing now.
+    QString sinkInputs() const;
+
+    // Stops (SIGSTOP) and continues (SIGCONT) the server's process; kills it.
     void freeze();
     void thaw();
     void kill();
@@ -88,16 +93,14 @@ private:
     std::thread thread_;
 };
 
-// The strength of `hz` in samples [from, from + count) of a recording at
-// kMonitorRate (Goertzel), relative to a full-scale sine: 1 for a sine of
-// that pitch at full scale, near 0 for silence or other pitches.
-double strengthOf(const std::vector<int16_t>& samples, int64_t from, int64_t count, double hz);
-
-// The root mean square of samples [from, from + count), full scale 1.
-double levelOf(const std::vector<int16_t>& samples, int64_t from, int64_t count);
-
-// The frequency of the loudest peak between loHz and hiHz in samples
-// [from, from + count), in steps of 1 Hz.
-double pitchOf(const std::vector<int16_t>& samples, int64_t from, int64_t count, double loHz, double hiHz);
+// The measures of measure.h at the monitor's rate.
+inline double strengthOf(const Samples& s, int64_t from, int64_t count, double hz)
+{
+    return strengthOf(s, kMonitorRate, from, count, hz);
+}
+inline double pitchOf(const Samples& s, int64_t from, int64_t count, double loHz, double hiHz)
+{
+    return pitchOf(s, kMonitorRate, from, count, loHz, hiHz);
+}
 
 } // namespace sound_test

@@ -6,6 +6,7 @@
 
 #include "platform/sound/pulse_output.h"
 #include "platform/sound/tune_data.h"
+#include "device_fixture.h"
 #include "sound_server.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 using sound_test::kMonitorRate;
+using sound_test::kWaitMs;
 using sound_test::MonitorRecorder;
 using sound_test::SoundServer;
 using sound_test::strengthOf;
@@ -24,7 +26,6 @@ namespace {
 constexpr double kLowHz = 440;
 constexpr double kHighHz = 880;
 constexpr double kAmplitude = 0.5;
-constexpr int kWaitMs = 10'000;                // generous: only a hang fails
 constexpr int64_t kBlock = kMonitorRate / 50;   // 20 ms: the two tones apart
 constexpr int64_t kStep = kMonitorRate / 100;   // judged every 10 ms
 constexpr double kHeard = kAmplitude / 3;       // a tone that sounds
@@ -129,36 +130,7 @@ const Restart kRestarts[] = {
 
 } // namespace
 
-// One sound server and one recorder of its monitor for all the tune's tests.
-class TuneAtTheDevice : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new SoundServer;
-        if (server_->failure().isEmpty())
-            recorder_ = new MonitorRecorder(server_->monitor());
-    }
-    static void TearDownTestSuite()
-    {
-        delete recorder_;
-        delete server_;
-        recorder_ = nullptr;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server_->failure().isEmpty())
-            GTEST_SKIP() << qPrintable(server_->failure());
-        ASSERT_TRUE(recorder_->connected());
-        // A fresh null sink's monitor holds back its first data for a while.
-        ASSERT_TRUE(recorder_->waitForMore(kMonitorRate / 2, kWaitMs));
-    }
-    static const MonitorRecorder& recorder() { return *recorder_; }
-
-private:
-    static inline SoundServer* server_ = nullptr;
-    static inline MonitorRecorder* recorder_ = nullptr;
-};
+class TuneAtTheDevice : public sound_test::AtTheDevice {};
 
 TEST_F(TuneAtTheDevice, RestartsFromTheFirstFrame)
 {
