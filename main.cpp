@@ -12,6 +12,7 @@
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
 #include "platform/screen_reader.h"
+#include "platform/sound/cue_player.h"
 #include "platform/sound/wave_player.h"
 #include "platform/window_system.h"
 
@@ -59,11 +60,6 @@ std::optional<int> answerCommandLine(const platform::CommandLine& line)
     return 2;
 }
 
-// The voice that renders the cues, in the sound layer.
-std::unique_ptr<platform::CueDevice> makeCueVoice()
-{
-    return nullptr;
-}
 
 CueChoice cueChoice(const platform::CommandLine& line)
 {
@@ -133,8 +129,13 @@ int main(int argc, char** argv)
 
     // The flight told by sound, while a screen reader runs or when asked
     // for; whether one runs is asked only when the answer matters.
-    CueSwitch cueSwitch(cueChoice(line), makeCueVoice,
-                        [&fom](platform::CueDevice* device) { fom.setCueDevice(device); });
+    CueSwitch cueSwitch(
+        cueChoice(line),
+        [] {
+            return std::make_unique<platform::CuePlayer>(
+                platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
+        },
+        [&fom](platform::CueDevice* device) { fom.setCueDevice(device); });
     std::unique_ptr<platform::ScreenReaderWatch> screenReader;
     // The tune is decoded and the sound layer loaded, and the cues set up,
     // once the title picture is on the screen (or after two seconds, if the

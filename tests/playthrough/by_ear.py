@@ -57,6 +57,10 @@ def height_of(hz):
     return 100 * math.log(hz / TONE_LOW_HZ) / math.log(TONE_HIGH_HZ / TONE_LOW_HZ)
 
 
+def hz_of(height):
+    return TONE_LOW_HZ * (TONE_HIGH_HZ / TONE_LOW_HZ) ** (height / 100)
+
+
 class Ear:
     """The sink's monitor, read as it comes; each hearing looks at the
     latest 46 ms."""
@@ -90,20 +94,28 @@ class Ear:
         with self.lock:
             return self.frames / RATE
 
-    def hear(self):
-        """(height or None, low warning, high warning): what sounds now."""
+    def hear(self, near=None, within=None):
+        """(height or None, low warning, high warning): what sounds now. With
+        `near`, the tone is looked for `within` units of that height only: a
+        chime or a beat elsewhere in the tone's range is not the tone."""
         with self.lock:
             samples = self.latest.copy()
-        spectrum = np.abs(np.fft.rfft(samples * self.window, PADDED)) * 4 / WINDOW
+        spectrum = self.spectrum(samples)
 
         def strongest(low_hz, high_hz):
             band = (self.freqs >= low_hz) & (self.freqs <= high_hz)
             i = int(np.argmax(np.where(band, spectrum, 0)))
             return i, spectrum[i]
 
-        i, amplitude = strongest(TONE_LOW_HZ * 0.95, TONE_HIGH_HZ * 1.05)
+        low_hz, high_hz = TONE_LOW_HZ * 0.95, TONE_HIGH_HZ * 1.05
+        if near is not None:
+            low_hz = max(low_hz, hz_of(near - within))
+            high_hz = min(high_hz, hz_of(near + within))
+        i, amplitude = strongest(low_hz, high_hz)
         height = None
-        if amplitude >= AUDIBLE and 0 < i < len(spectrum) - 1:
+        # A peak of its own: at the edge of the band looked at, the strongest
+        # may be only the skirt of a louder sound beside it.
+        if amplitude >= AUDIBLE and 0 < i < len(spectrum) - 1 and spectrum[i - 1] < amplitude > spectrum[i + 1]:
             # The peak between its neighbours, on a parabola.
             a, b, c = np.log(spectrum[i - 1:i + 2] + 1e-9)
             shift = 0.5 * (a - c) / (a - 2 * b + c) if a - 2 * b + c != 0 else 0.0
@@ -111,6 +123,10 @@ class Ear:
         low = strongest(LOW_WARNING_HZ - 15, LOW_WARNING_HZ + 15)[1] >= AUDIBLE
         high = strongest(HIGH_WARNING_HZ - 60, HIGH_WARNING_HZ + 60)[1] >= AUDIBLE
         return height, low, high
+
+    def spectrum(self, samples):
+        """Amplitudes (of 32768) of the frequencies in `self.freqs`."""
+        return np.abs(np.fft.rfft(samples[-WINDOW:] * self.window, PADDED)) * 4 / WINDOW
 
     def recording(self):
         """The left channel of all heard so far."""
@@ -127,7 +143,8 @@ class Ear:
 class Player:
     """Listens every 20 ms and presses the space bar."""
 
-    CONTINUES = 6      # units a hearing may differ from the tone's last and still be it
+    CONTINUES = 6      # units the tone may move between two hearings ...
+    PER_SECOND = 15    # ... and more for each second between them
     STOPPED_S = 0.3    # no tone for this long: it has stopped
 
     def __init__(self, run, ear):
@@ -151,21 +168,25 @@ class Player:
         self.beats += 1
 
     def listen(self):
-        """Hears now. A hearing far from the tone's last height is another
-        sound over it (a beat, a chime), and the height is the median of the
-        last three hearings of the tone."""
+        """Hears now. The tone is listened for near its last height: another
+        sound (a beat, a chime) is not taken for it; the height is the median
+        of the last three hearings of the tone."""
         time.sleep(STEP_S)
-        raw, low, high = self.ear.hear()
         now = time.monotonic()
+        if self.height is not None:
+            raw, low, high = self.ear.hear(self.heard[-1][1],
+                                           self.CONTINUES + self.PER_SECOND * (now - self.tone_at))
+        else:
+            raw, low, high = self.ear.hear()
         self.positions.append((now, self.ear.seconds()))
-        last = self.heard[-1][1] if self.heard and now - self.tone_at < self.STOPPED_S else None
-        self.fresh = raw is not None and (last is None or abs(raw - last) <= self.CONTINUES)
+        self.fresh = raw is not None
         if self.fresh:
             self.heard.append((now, raw))
             self.tone_at = now
             recent = [x for t, x in self.heard[-3:] if now - t < 0.1]
             self.height = sorted(recent)[len(recent) // 2]
-        elif self.tone_at is None or now - self.tone_at >= self.STOPPED_S:
+        elif self.height is not None and now - self.tone_at >= self.STOPPED_S:
+            # Lost: it has stopped. Heard anew, it may be anywhere.
             self.height = None
         return self.height, low, high
 
@@ -261,8 +282,10 @@ def flight_case(run):
     stopped_at, last = player.heard[-1]
     h.log(f"the tone stopped at {last:.1f} after {player.beats} beats")
     h.check(25 <= last <= 75, f"the tone stopped at {last:.1f}: a fall or the wings, not the goal")
-    # A press through the story may have been the first beat already.
-    h.check(BEATS_TO_GOAL - 1 <= player.beats <= BEATS_TO_GOAL,
+    # A press through the story may have been the first beat already; the
+    # goal's first note, near the tone's last pitch, may have been taken for
+    # the tone for a beat more.
+    h.check(BEATS_TO_GOAL - 1 <= player.beats <= BEATS_TO_GOAL + 1,
             f"the tone stopped after {player.beats} beats, not at the goal's {BEATS_TO_GOAL}")
     end_s = player.recorded_at(stopped_at)
     h.wait_until(lambda: ear.seconds() >= end_s + 2.0, 10, "2 s heard after the tone")
@@ -274,16 +297,27 @@ def flight_case(run):
     server.stop()
 
 
+# The goal's sound, as the game plays it: C, E, G rising and the high C held.
+GOAL_NOTES_HZ = (523.25, 659.25, 783.99, 1046.5)
+
+
 def goal_sound(ear, end_s):
-    """After the tone, a sound of its own, then silence: the ending's pages
-    wait for a press."""
+    """Around the tone's end, the goal's four notes rise in turn, the last
+    held; then silence: the ending's pages wait for a press."""
     samples = ear.recording()
-    after = samples[int((end_s + 0.02) * RATE):int((end_s + 1.5) * RATE)]
-    blocks = [float(np.max(np.abs(after[i:i + 441]))) for i in range(0, len(after) - 441, 441)]
-    loud = [i for i, b in enumerate(blocks) if b >= AUDIBLE]
-    h.check(loud, "nothing sounded after the tone stopped: no goal's sound")
-    h.log(f"a sound from {loud[0] * 10} ms to {loud[-1] * 10} ms after the tone's end")
-    h.check(loud[-1] - loud[0] >= 10, "the sound after the tone lasts under 100 ms")
+    heard = []      # the goal's note that sounds, every 20 ms
+    hop = int(STEP_S * RATE)
+    for i in range(int((end_s - 0.5) * RATE), int((end_s + 1.5) * RATE) - WINDOW, hop):
+        spectrum = ear.spectrum(samples[i:i + WINDOW])
+        levels = [float(np.max(spectrum[(ear.freqs >= f * 0.985) & (ear.freqs <= f * 1.015)]))
+                  for f in GOAL_NOTES_HZ]
+        loudest = int(np.argmax(levels))
+        heard.append(loudest if levels[loudest] >= AUDIBLE else None)
+    notes = [n for k, n in enumerate(heard) if n is not None and (k == 0 or heard[k - 1] != n)]
+    h.log(f"after the tone: notes {[round(GOAL_NOTES_HZ[n]) for n in notes]}, "
+          f"the high C for {heard.count(3) * STEP_S:.2f} s")
+    h.check(notes[-4:] == [0, 1, 2, 3], "no goal's sound (C, E, G, high C) where the tone ended")
+    h.check(heard.count(3) * STEP_S >= 0.2, "the goal's high C is not held")
     quiet = samples[int((end_s + 1.6) * RATE):int((end_s + 2.0) * RATE)]
     h.check(float(np.max(np.abs(quiet))) < AUDIBLE, "sound goes on after the goal's")
 
