@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 #pragma once
-// FOM, the game's one window. Every rule of the game lives in its handlers
-// and methods, which are spread over the folders of their subsystems:
+// FOM, the game's one window. The rules of the game live in its handlers
+// and methods, spread over the folders of their subsystems, and in plain
+// functions beside them that see no window (the ranking's places and its
+// score records, ranking/ranking_table.h and ranking/score_record.h):
 //   app/      construction, start-up, shutdown, the new game
 //   play/     the wing beat, the altitude change, the gravity tick, the scenes
 //   ranking/  the ranking table and its score file
@@ -67,7 +69,8 @@ public:
 
     // The two public methods of the window (play/flight.cpp).
     // One wing beat: the wings flip, every second beat counts a unit of
-    // distance and may reach the goal or a checkpoint, then the hero rises.
+    // distance and may reach the goal (the ending, no rise) or a checkpoint
+    // (a fresh hero, no rise); otherwise the hero rises.
     void MIRUTEO_PLAY();
     // Every change of altitude: redraws the hero, melts the wings at the
     // top, ends the flight at the bottom or when the wings are gone.
@@ -124,8 +127,10 @@ public:
     // "ランキング" chosen: the five places in a box (ranking/ranking.cpp).
     void mnu3_Click();
 
-    // Runs one event handler. A GameError escaping it shows the error box,
-    // saves the ranking and ends the program; nothing after the failing step runs.
+    // Runs one event handler. A GameError, a failed allocation or any other
+    // std::exception escaping it stops the timers, saves the ranking, then
+    // shows the error box and ends the program; nothing after the failing
+    // step runs.
     void dispatch(const std::function<void()>& handler);
 
     // The story picture file `name` beside the program.

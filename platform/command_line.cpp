@@ -66,10 +66,10 @@ CommandLine readCommandLine(int argc, char** argv)
 
 QString usageText(const QString& scoreFile)
 {
-    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーがわからないため、ありません）") : scoreFile;
+    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーが分からないため、ありません）") : scoreFile;
     return QStringLiteral(
                "使い方: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]\n"
-               "ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。\n"
+               "ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。\n"
                "  --sound-cues     飛ぶ高さを音の高さで、翼が溶ける高さと落ちる高さの近くを警告音で知らせます\n"
                "                   （スクリーンリーダーが動いているあいだは、指定しなくても鳴ります）\n"
                "  --no-sound-cues  スクリーンリーダーが動いていても、その音を鳴らしません\n"

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/game_window.h"
 
-#include "platform/x11_props.h"
+#include "platform/x11_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -173,11 +173,10 @@ void GameWindow::fitFrame()
     // The window manager's own word is exact where Qt's margins are rounded
     // (a scaled desktop) or late (a new frame). It counts once the window
     // is framed: it is given before that, in answer to the window's ask.
-    std::optional<QMargins> told = isVisible() ? x11::frameExtents(*this) : std::nullopt;
-    if (told == QMargins())
-        told.reset();   // between two window managers
-    const bool known = isVisible() && (qtFrame != QMargins() || (placed_ && told));
-    const QMargins margins = !known ? announcedFrame_ : told ? *told : frameInPixels(qtFrame);
+    // No frame told and an empty one (between two window managers) are alike.
+    const QMargins told = isVisible() ? x11::frameExtents(*this).value_or(QMargins()) : QMargins();
+    const bool known = isVisible() && (qtFrame != QMargins() || (placed_ && !told.isNull()));
+    const QMargins margins = !known ? announcedFrame_ : !told.isNull() ? told : frameInPixels(qtFrame);
     if (placed_ && margins == appliedFrame_) {
         // Where the window is now, the player or the window manager put it.
         if (const std::optional<QPoint> at = x11::position(*this))

@@ -7,6 +7,7 @@
 
 #include "media/sound_cues.h"
 #include "platform/game_error.h"
+#include "play/goal.h"
 
 using platform::fit16;
 using platform::fit8;

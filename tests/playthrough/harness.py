@@ -843,6 +843,18 @@ def click_into_flight(run, game):
     game.click_canvas(0.5, 0.7)
 
 
+def tick_times(count):
+    """When the gravity ticks come, in seconds after the flight start: after
+    500 ms, then 10 ms less each time down to 90 ms."""
+    times, at, interval = [], 0, 500
+    for _ in range(count):
+        at += interval
+        times.append(at / 1000)
+        if interval >= 100:
+            interval -= 10
+    return times
+
+
 def start_flight(run, game):
     """From the title picture to the flight screen."""
     click_into_flight(run, game)

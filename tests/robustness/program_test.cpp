@@ -59,7 +59,7 @@ QString usage(const QString& ranking)
 {
     return QStringLiteral(
                "使い方: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]\n"
-               "ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。\n"
+               "ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。\n"
                "  --sound-cues     飛ぶ高さを音の高さで、翼が溶ける高さと落ちる高さの近くを警告音で知らせます\n"
                "                   （スクリーンリーダーが動いているあいだは、指定しなくても鳴ります）\n"
                "  --no-sound-cues  スクリーンリーダーが動いていても、その音を鳴らしません\n"
@@ -162,7 +162,7 @@ TEST(Program, HelpNamesAnInstalledCopysRankingInTheUsersFolder)
     ASSERT_TRUE(p.waitForFinished(30'000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).toStdString(),
-              usage(QStringLiteral("（ホームフォルダーがわからないため、ありません）")).toStdString());
+              usage(QStringLiteral("（ホームフォルダーが分からないため、ありません）")).toStdString());
 }
 
 // No display to open: one line naming it, status 1, no abort and no core.
@@ -179,7 +179,7 @@ TEST(Program, WithoutADisplaySaysWhichAndEnds)
         {std::nullopt, unset},
         {QString(), unset},
         {QStringLiteral("garbage"), QStringLiteral("hoshiwatari: ディスプレイ「garbage」を開くことができません（名前の形が正しくありません）。\n")},
-        {dead, QStringLiteral("hoshiwatari: ディスプレイ「%1」を開くことができません（X サーバーに接続できません）。\n").arg(dead)},
+        {dead, QStringLiteral("hoshiwatari: ディスプレイ「%1」を開くことができません（X サーバーへの接続に失敗しました）。\n").arg(dead)},
     };
     for (const Case& c : cases) {
         for (const bool forcedX : {false, true}) {

@@ -123,6 +123,7 @@ TEST(ScoreFile, ReadsWhatItCanAndKeepsTheBytesAfterTheTable)
         {"59 bytes: the last score loses its high byte", cutE,
          {sortedRead[0], sortedRead[1], sortedRead[2], sortedRead[3], rec("EEEEEEEEEE", 0x34)},
          cutE + QByteArray(1, '\0')},
+        {"60 bytes", sorted, sortedRead, sorted},
         {"61 bytes", sorted + "Z", sortedRead, sorted},
         {"1 MiB", sorted + pattern(1 << 20).mid(60), sortedRead, sorted},
         {"damaged names", garbage + "tail", garbageRead, garbageWritten},

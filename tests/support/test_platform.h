@@ -6,7 +6,7 @@
 // fixture that builds the whole window in a folder of small pictures.
 
 #include "app/fom.h"
-#include "platform/virtual_clock.h"
+#include "virtual_clock.h"
 #include "qstring_printer.h"
 
 #include <QColor>
@@ -52,6 +52,11 @@ struct SoundCommand {
     double atMs;
     bool operator==(const SoundCommand&) const = default;
 };
+
+inline void PrintTo(const SoundCommand& c, std::ostream* os)
+{
+    *os << c.word.toStdString() << " at " << c.atMs << " ms";
+}
 
 class RecordingSound final : public platform::SoundControl {
 public:
