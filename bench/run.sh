@@ -390,7 +390,10 @@ done
 # ------------------------------------------------------ the flight's CPU
 
 # The same flight with the sound cues asked for: the tone, its warnings and
-# a sound at every beat, on a stream of their own beside the tune.
+# a sound at every beat, on a stream of their own beside the tune. Their
+# stream is refilled every 5 ms so that a new pitch is heard within about
+# 15 ms: some 200 wakeups a second, and the samples made for them, are what
+# the cues may cost over the flight without them.
 log "flight CPU: $flight_runs triples of $((flight_ms / 1000)) s, a click every $flight_click_ms ms"
 for ((r = 0; r < flight_runs; r++)); do
   for kind in game game+cues 64hz; do
@@ -581,12 +584,12 @@ row "Wakeups, flight with stars (per s, all threads)" "$(stats fwake_game)" "$(s
   "$(verdict "$ok" "$w_flight <= $w_busy")"
 ok=$(need "$f_cues" "$f_game")
 row "CPU, flight with sound cues (% of a core)" "$(stats flight_game+cues %.2f)" "$(stats flight_game %.2f) no cues" \
-  "$([ -n "$ok" ] && calc '%+.2f %%' "$f_cues - $f_game")" "≤ no cues + 1.0 %" \
-  "$(verdict "$ok" "$f_cues <= $f_game + 1.0")"
+  "$([ -n "$ok" ] && calc '%+.2f %%' "$f_cues - $f_game")" "≤ no cues + 2.0 %" \
+  "$(verdict "$ok" "$f_cues <= $f_game + 2.0")"
 ok=$(need "$w_cues" "$w_flight")
 row "Wakeups, flight with sound cues (per s, all threads)" "$(stats fwake_game+cues)" "$(stats fwake_game) no cues" \
-  "$([ -n "$ok" ] && calc '%+.1f' "$w_cues - $w_flight")" "≤ no cues + 120" \
-  "$(verdict "$ok" "$w_cues <= $w_flight + 120")"
+  "$([ -n "$ok" ] && calc '%+.1f' "$w_cues - $w_flight")" "≤ no cues + 250" \
+  "$(verdict "$ok" "$w_cues <= $w_flight + 250")"
 # Judged against the bare window's answer in this same run: the X server's
 # and the probe's share of the time moves with the machine's load.
 ok=$(need "$k_med" "$k_max" "$b_med" "$b_max")
