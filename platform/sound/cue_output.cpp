@@ -119,8 +119,10 @@ private:
     // silence it held before is dropped.
     void wake()
     {
+        if (voice_.silent())
+            return; // a call that leaves nothing to hear lets the pause come
         quietUs_ = 0;
-        if (!paused_ || voice_.silent() || !streamReady())
+        if (!paused_ || !streamReady())
             return;
         paused_ = false;
         forget(pa_stream_flush(stream_, nullptr, nullptr));

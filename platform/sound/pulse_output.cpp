@@ -118,22 +118,15 @@ public:
             return;
         }
         Locked locked(loop_);
-        if (playing_ && startIsHeardAgain()) {
-            source_->carryOn();
-            return;
+        if (playing_ && streamReady() && source_->position() > source_->size()) {
+            // The stream has gone on past the end: whether the server plays
+            // the start again already is asked of it first (restartOrGoOn).
+            if (pa_operation* op = pa_stream_update_timing_info(stream_, &PulseOutput::placeKnown, this)) {
+                pa_operation_unref(op);
+                return;
+            }
         }
-        source_->rewind();
-        if (streamReady()) {
-            // What the server still holds is from the old place: the start
-            // of the tune is written over it from the place being played
-            // now on, as much as the server holds at most. It is heard at
-            // once and without a gap; dropping the old part first would
-            // leave the server nothing to play until the new one arrived.
-            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
-            fill(attr ? attr->tlength : pa_stream_writable_size(stream_), PA_SEEK_RELATIVE_ON_READ);
-            // Where that landed is known again once the server says.
-            forget(pa_stream_update_timing_info(stream_, nullptr, nullptr));
-        }
+        restart();
     }
 
     void close() override
@@ -181,6 +174,33 @@ private:
             return false;
         const int64_t behind = timing->write_index - int64_t(pa_usec_to_bytes(heard, &format_));
         return behind >= 0 && behind <= pastTheEnd;
+    }
+
+    // The server's answer to a "prev" past the end: a late tick leaves the
+    // start that plays already; any other starts the tune over.
+    static void placeKnown(pa_stream*, int success, void* self)
+    {
+        auto* out = static_cast<PulseOutput*>(self);
+        if (!out->source_)
+            return;
+        if (success && out->playing_ && out->startIsHeardAgain())
+            out->source_->carryOn();
+        else
+            out->restart();
+    }
+
+    void restart()
+    {
+        source_->rewind();
+        if (streamReady()) {
+            // What the server still holds is from the old place: the start
+            // of the tune is written over it from the place being played
+            // now on, as much as the server holds at most. It is heard at
+            // once and without a gap; dropping the old part first would
+            // leave the server nothing to play until the new one arrived.
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+            fill(attr ? attr->tlength : pa_stream_writable_size(stream_), PA_SEEK_RELATIVE_ON_READ);
+        }
     }
 
     void connect()
@@ -276,10 +296,7 @@ private:
         // than the buffer must sound too.
         attr.prebuf = uint32_t(pa_frame_size(&format_));
         attr.fragsize = uint32_t(-1);
-        // The place being played, told between the server's reports by
-        // the clock.
-        const auto flags = pa_stream_flags_t((playing_ ? 0 : PA_STREAM_START_CORKED) | PA_STREAM_INTERPOLATE_TIMING |
-                                             PA_STREAM_AUTO_TIMING_UPDATE);
+        const auto flags = pa_stream_flags_t(playing_ ? 0 : PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
             broken_ = true;
     }

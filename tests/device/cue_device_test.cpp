@@ -91,6 +91,24 @@ TEST_F(CuesAtTheDevice, EachCallIsHeard)
     EXPECT_TRUE(hears(0)) << "silence after the goal";
 }
 
+// With nothing to hear for a while the stream is paused, even while the
+// game goes on asking for silence, and the next cue brings it back at once.
+TEST_F(CuesAtTheDevice, PausedWhileSilentBackAtTheNextCue)
+{
+    CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
+    cues.setTone(440);
+    ASSERT_TRUE(hears(440));
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!server().sinkInputs().contains(QStringLiteral("Corked: yes"))) {
+        ASSERT_FALSE(deadline.hasExpired()) << "never paused: " << qPrintable(server().sinkInputs());
+        cues.setTone(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    cues.setTone(660);
+    EXPECT_TRUE(hears(660));
+    EXPECT_TRUE(server().sinkInputs().contains(QStringLiteral("Corked: no")));
+}
+
 // A server frozen while the cues play, then gone: the calls go on, and the
 // sound thread keeps carrying them out at once.
 TEST(CuesAtAStalledServer, NeverHoldACall)
