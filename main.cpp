@@ -146,8 +146,8 @@ int main(int argc, char** argv)
             return;
         cueSwitch.start();
         if (cueChoice(line) == CueChoice::FollowScreenReader)
-            screenReader = std::make_unique<platform::ScreenReaderWatch>(
-                QDBusConnection::sessionBus(), [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
+            screenReader = platform::ScreenReaderWatch::onSessionBus(
+                [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
     };
     fom.window.canvas().afterFirstPaint = [&afterTitle] { afterTitle(); };
     QTimer::singleShot(2000, &app, [&afterTitle] { afterTitle(); });

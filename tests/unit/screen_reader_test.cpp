@@ -15,6 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -59,9 +60,9 @@ struct ScreenReaderBus : ::testing::Test {
                      {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
         ASSERT_TRUE(daemon.waitForStarted(10'000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 10'000));
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-        service.emplace(QDBusConnection::connectToBus(address, QStringLiteral("a11y-service")));
-        game.emplace(QDBusConnection::connectToBus(address, QStringLiteral("a11y-game")));
+        daemonAddress = QString::fromUtf8(daemon.readLine()).trimmed();
+        service.emplace(QDBusConnection::connectToBus(daemonAddress, QStringLiteral("a11y-service")));
+        game.emplace(QDBusConnection::connectToBus(daemonAddress, QStringLiteral("a11y-game")));
         ASSERT_TRUE(service->isConnected());
         ASSERT_TRUE(game->isConnected());
     }
@@ -103,6 +104,7 @@ struct ScreenReaderBus : ::testing::Test {
 
     QTemporaryFile config;
     QProcess daemon;
+    QString daemonAddress;
     std::optional<QDBusConnection> service, game;
     StatusObject status;
     std::vector<bool> answers;
@@ -158,4 +160,53 @@ TEST_F(ScreenReaderBus, NoAccessibilityBusMeansNoScreenReaderUntilOneAppears)
     announce(kStatus, {{QStringLiteral("ScreenReaderEnabled"), true}});
     ASSERT_TRUE(told(1));
     EXPECT_EQ(answers, std::vector<bool>{true});
+}
+
+TEST_F(ScreenReaderBus, ABusIsAskedWhetherItAnswersAtAllWithinALimit)
+{
+    const QByteArray live = daemonAddress.toUtf8();
+    ASSERT_FALSE(live.isEmpty());
+    struct Case {
+        const char* name;
+        QByteArray address;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"a bus that runs", live, true},
+        {"a socket nobody listens on", "unix:path=/nonexistent/bus", false},
+        {"an abstract socket nobody listens on", "unix:abstract=/hw-no-such-bus", false},
+        {"no address", "", false},
+        {"an address that is no unix socket: left to the connection", "tcp:host=localhost,port=1", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::busAnswers(c.address, 2000), c.answers) << c.name;
+    // Stopped, it takes the connection and never answers.
+    ::kill(pid_t(daemon.processId()), SIGSTOP);
+    const bool stopped = platform::busAnswers(live, 200);
+    ::kill(pid_t(daemon.processId()), SIGCONT);
+    EXPECT_FALSE(stopped) << "a stopped bus";
+}
+
+TEST_F(ScreenReaderBus, TheSessionBusIsFollowedOnlyOnceItAnswers)
+{
+    status.screenReader = true;
+    offer();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", daemonAddress.toUtf8());
+    {
+        // Stopped: the watch is made at once and tells nothing.
+        ::kill(pid_t(daemon.processId()), SIGSTOP);
+        auto watch = platform::ScreenReaderWatch::onSessionBus([&](bool runs) { answers.push_back(runs); });
+        QCoreApplication::processEvents();
+        watch.reset();   // its question is over within its limit
+        ::kill(pid_t(daemon.processId()), SIGCONT);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.empty());
+        EXPECT_EQ(status.asked, 0);
+    }
+    auto watch = platform::ScreenReaderWatch::onSessionBus([&](bool runs) { answers.push_back(runs); });
+    ASSERT_TRUE(told(1));
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    announce(kStatus, {{QStringLiteral("ScreenReaderEnabled"), false}});
+    ASSERT_TRUE(told(2));
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
 }
