@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // ホシワタリ: builds the real platform and the window, and runs the game.
 
+#include "app/cue_switch.h"
 #include "app/exit_save.h"
 #include "app/fom.h"
 #include "menus/help_texts.h"
@@ -11,6 +12,8 @@
 #include "platform/no_shared_memory.h"
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
+#include "platform/screen_reader.h"
+#include "platform/sound/cue_player.h"
 #include "platform/sound/wave_player.h"
 #include "platform/window_system.h"
 
@@ -23,7 +26,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -53,9 +58,8 @@ int answer(const QString& text)
 
 // --help, --version and arguments the game does not know: answered before
 // any display is needed. The exit status, or nullopt to play.
-std::optional<int> answerCommandLine(int argc, char** argv)
+std::optional<int> answerCommandLine(const platform::CommandLine& line)
 {
-    const platform::CommandLine line = platform::readCommandLine(argc, argv);
     switch (line.asked) {
     case platform::CommandLine::Play:
         return std::nullopt;
@@ -71,6 +75,14 @@ std::optional<int> answerCommandLine(int argc, char** argv)
     }
     return 2;
 }
+
+
+CueChoice cueChoice(const platform::CommandLine& line)
+{
+    if (!line.soundCues)
+        return CueChoice::FollowScreenReader;
+    return *line.soundCues ? CueChoice::On : CueChoice::Off;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,6 +95,7 @@ int main(int argc, char** argv)
     // of a save: the write that goes beyond it fails, and the save puts the
     // file's old bytes back and says so in its box.
     std::signal(SIGXFSZ, SIG_IGN);
+    const platform::CommandLine line = platform::readCommandLine(argc, argv);
     // The player's language, from the desktop's: Japanese when the game
     // has none of them.
     platform::GameLanguage language(platform::runningProgramFolder(), QLocale::system().uiLanguages());
@@ -100,7 +113,7 @@ int main(int argc, char** argv)
             if (fd >= 0)
                 ::close(fd);
         language.install();
-        if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        if (const std::optional<int> answered = answerCommandLine(line))
             return *answered;
         platform::sendPixelsOverTheConnection();
         if (const QString noDisplay = platform::chooseWindowSystem(argc, argv); !noDisplay.isEmpty()) {
@@ -146,10 +159,30 @@ int main(int argc, char** argv)
     const TableSavedOnExit savedOnExit(fom);
     platform::QuitSignals quitSignals([&fom] { fom.quitSignalled(); });
 
-    // The tune is decoded and the sound layer loaded once the title picture
-    // is on the screen (or after two seconds, if the window stays unseen).
-    fom.window.canvas().afterFirstPaint = [&sound] { sound.prepare(); };
-    QTimer::singleShot(2000, &app, [&sound] { sound.prepare(); });
+    // The flight told by sound, while a screen reader runs or when asked
+    // for; whether one runs is asked only when the answer matters.
+    CueSwitch cueSwitch(
+        cueChoice(line),
+        [] {
+            return std::make_unique<platform::CuePlayer>(
+                platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
+        },
+        [&fom](platform::CueDevice* device) { fom.setCueDevice(device); });
+    std::unique_ptr<platform::ScreenReaderWatch> screenReader;
+    // The tune is decoded and the sound layer loaded, and the cues set up,
+    // once the title picture is on the screen (or after two seconds, if the
+    // window stays unseen).
+    auto afterTitle = [&, started = false]() mutable {
+        sound.prepare();
+        if (std::exchange(started, true))
+            return;
+        cueSwitch.start();
+        if (cueChoice(line) == CueChoice::FollowScreenReader)
+            screenReader = platform::ScreenReaderWatch::onSessionBus(
+                [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
+    };
+    fom.window.canvas().afterFirstPaint = [&afterTitle] { afterTitle(); };
+    QTimer::singleShot(2000, &app, [&afterTitle] { afterTitle(); });
     if (noScoreFolder)
         fom.dispatch([&noScoreFolder] { throw *noScoreFolder; });
     else

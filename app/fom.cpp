@@ -7,6 +7,7 @@
 
 #include "assets/picture_words.h"
 #include "assets/shipped_art.h"
+#include "media/sound_cues.h"
 #include "platform/game_error.h"
 
 #include <cmath>
@@ -192,6 +193,8 @@ void FOM::fail(const QString& message)
     const bool tuneOpen = life_ != Life::Closing;
     life_ = Life::Failed;
     stopTimers();   // nothing ticks behind the error box
+    if (cues_)
+        cues_->silence();
     QString text = message;
     // The table must outlive the error: write it before anything else.
     if (scoreFile_.isOpen()) {
@@ -212,6 +215,8 @@ void FOM::finish(int status)
 {
     life_ = Life::Ended;
     stopTimers();
+    if (cues_)
+        cues_->silence();
     if (!exitStatus_) {
         exitStatus_ = status;
         window.hide();

@@ -155,19 +155,21 @@ wid=""
 # at start-up if it did not load that layer after its first paint.
 sound_libs="LD_PRELOAD=libpulse.so.0 libsndfile.so.1"
 
-# start KIND EXPECT: starts the game ("game") or the baseline ("idle",
-# "64hz", "idle+libs") through the probe; sets prog_pid, wid and firstpaint.
+# start KIND EXPECT: starts the game ("game", or "game+cues" with its sound
+# cues asked for) or the baseline ("idle", "64hz", "idle+libs") through the
+# probe; sets prog_pid, wid and firstpaint.
 start() {
   local kind=$1 expect=$2 title cmd env=()
   runs=$((runs + 1))
   probe_out=$work/run$runs.out
-  if [ "$kind" = game ]; then
+  if [ "$kind" = game ] || [ "$kind" = game+cues ]; then
     # A fresh copy each time: the game writes scr.dat beside itself. The
     # copy (27 MB) is written out first: the kernel's writeback of it would
     # otherwise fall into the game's measured start and not the baseline's.
     cp -r "$stage" "$work/game$runs"
     sync
     cmd=("$work/game$runs/hoshiwatari")
+    [ "$kind" = game+cues ] && cmd+=(--sound-cues)
     title=$game_title
   elif [ "$kind" = idle+libs ]; then
     cmd=("$bin/baseline_window" idle)
@@ -390,10 +392,15 @@ done
 
 # ------------------------------------------------------ the flight's CPU
 
-log "flight CPU: $flight_runs pairs of $((flight_ms / 1000)) s, a click every $flight_click_ms ms"
+# The same flight with the sound cues asked for: the tone, its warnings and
+# a sound at every beat, on a stream of their own beside the tune. Their
+# stream is refilled every 5 ms so that a new pitch is heard within about
+# 15 ms: some 200 wakeups a second, and the samples made for them, are what
+# the cues may cost over the flight without them.
+log "flight CPU: $flight_runs triples of $((flight_ms / 1000)) s, a click every $flight_click_ms ms"
 for ((r = 0; r < flight_runs; r++)); do
-  for kind in game 64hz; do
-    if [ $kind = game ]; then ref=$ref_game; else ref=$ref_idle; fi
+  for kind in game game+cues 64hz; do
+    if [ $kind = 64hz ]; then ref=$ref_idle; else ref=$ref_game; fi
     if start $kind "$ref"; then
       geometry
       sleep 0.7
@@ -540,6 +547,7 @@ c_off=$(med title_off); c_idle=$(med title_idle); c_tune=$(med title_tune)
 f_game=$(med flight_game); f_busy=$(med flight_64hz)
 w_tune=$(med wake_tune); w_paplay=$(med wake_paplay); c_paplay=$(med title_paplay)
 w_flight=$(med fwake_game); w_busy=$(med fwake_64hz)
+f_cues=$(med flight_game+cues); w_cues=$(med fwake_game+cues)
 k_med=$(med click); k_max=$(hi click)
 b_med=$(med click_idle); b_max=$(hi click_idle)
 
@@ -577,6 +585,14 @@ ok=$(need "$w_flight" "$w_busy")
 row "Wakeups, flight with stars (per s, all threads)" "$(stats fwake_game)" "$(stats fwake_64hz) 64 Hz" \
   "$([ -n "$ok" ] && calc '%.2f ×' "$w_flight / $w_busy")" "≤ 64 Hz" \
   "$(verdict "$ok" "$w_flight <= $w_busy")"
+ok=$(need "$f_cues" "$f_game")
+row "CPU, flight with sound cues (% of a core)" "$(stats flight_game+cues %.2f)" "$(stats flight_game %.2f) no cues" \
+  "$([ -n "$ok" ] && calc '%+.2f %%' "$f_cues - $f_game")" "≤ no cues + 2.0 %" \
+  "$(verdict "$ok" "$f_cues <= $f_game + 2.0")"
+ok=$(need "$w_cues" "$w_flight")
+row "Wakeups, flight with sound cues (per s, all threads)" "$(stats fwake_game+cues)" "$(stats fwake_game) no cues" \
+  "$([ -n "$ok" ] && calc '%+.1f' "$w_cues - $w_flight")" "≤ no cues + 250" \
+  "$(verdict "$ok" "$w_cues <= $w_flight + 250")"
 # Judged against the bare window's answer in this same run: the X server's
 # and the probe's share of the time moves with the machine's load.
 ok=$(need "$k_med" "$k_max" "$b_med" "$b_max")
@@ -617,7 +633,7 @@ echo "|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo
 echo "runs: start-up $(count start_game)+$(count start_idle), title CPU $(count title_off)+$(count title_idle)" \
-  "(tune $(count title_tune)), flight CPU $(count flight_game)+$(count flight_64hz) with a click every" \
+  "(tune $(count title_tune)), flight CPU $(count flight_game)+$(count flight_game+cues)+$(count flight_64hz) with a click every" \
   "$flight_click_ms ms"
 slowest() { tr ' ' '\n' <<<"${series[$1]:-}" | grep -v '^$' | sort -n | tail -n3 |
   awk '{printf("%s%.2f", (NR > 1 ? ", " : ""), $1 / 1000)}'; }

@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 
+#include "media/sound_cues.h"
 #include "platform/game_error.h"
 #include "play/scene_texts.h"
 
@@ -28,6 +29,8 @@ void FOM::flightStart()
         SHPTIM->setEnabled(true);
         showStars(true);
     }
+    if (cues_)
+        cues_->flying(st.altitude);
 }
 
 void FOM::LBl_Click()

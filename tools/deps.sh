@@ -36,7 +36,8 @@ test=(
   # the tune's loudness test (ITU-R BS.1770)
   libebur128-dev
   # a sound server without a sound card, and tools to record and inspect it
-  pulseaudio pulseaudio-utils sox python3
+  # (numpy: the by-ear player's spectrum)
+  pulseaudio pulseaudio-utils sox python3 python3-numpy
   # every processor kept busy, for running the play-throughs on a loaded machine
   stress-ng
   # fuzzing and the sanitizers

@@ -46,24 +46,6 @@ Free software under the MIT licence. Copyright (c) 2026 ホシワタリ開発チ
         <translation>(none, as the home folder is not known)</translation>
     </message>
     <message>
-        <source>使い方: hoshiwatari [--help | --version]
-ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。
-  --help     この説明を表示して終わります
-  --version  バージョンを表示して終わります
-Qt のオプション（-platform、-display など）も使えます。
-ランキングのファイル: %1
-くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。
-</source>
-        <translation>Usage: hoshiwatari [--help | --version]
-Hoshiwatari is a game: click the mouse (or press Space or Enter) to make Miruteo beat his wings of wax, and fly him to the star.
-  --help     show this help and end
-  --version  show the version and end
-Qt&apos;s options (-platform, -display and others) work too.
-Ranking file: %1
-For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
-</translation>
-    </message>
-    <message>
         <source>hoshiwatari: 標準出力に書き出すことができません（%1）。
 </source>
         <translation>hoshiwatari: cannot write to the standard output (%1).
@@ -72,6 +54,31 @@ For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
     <message>
         <source>X サーバーへの接続に失敗しました</source>
         <translation>connecting to the X server failed</translation>
+    </message>
+    <message>
+        <source>使い方: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]
+ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。
+  --sound-cues     飛ぶ高さを音の高さで、翼が溶ける高さと落ちる高さの近くを警告音で知らせます
+                   （スクリーンリーダーが動いているあいだは、指定しなくても鳴ります）
+  --no-sound-cues  スクリーンリーダーが動いていても、その音を鳴らしません
+  --help           この説明を表示して終わります
+  --version        バージョンを表示して終わります
+Qt のオプション（-platform、-display など）も使えます。
+ランキングのファイル: %1
+くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。
+</source>
+        <translation>Usage: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]
+Hoshiwatari is a game: click the mouse (or press Space or Enter) to make Miruteo beat his wings of wax, and fly him to the star.
+  --sound-cues     tell the height of the flight by the pitch of a tone, and the heights
+                   near melting and near falling by warning sounds
+                   (they also play, without this option, while a screen reader runs)
+  --no-sound-cues  keep those sounds off, even while a screen reader runs
+  --help           show this help and end
+  --version        show the version and end
+Qt&apos;s options (-platform, -display and others) work too.
+Ranking file: %1
+For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
+</translation>
     </message>
 </context>
 <context>

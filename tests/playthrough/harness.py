@@ -516,8 +516,9 @@ class Display:
 class Game:
     """One run of the game from a folder of its own."""
 
-    def __init__(self, run, folder, extra_env=None, wrapper=(), title=TITLE):
-        """`wrapper`: a command that runs the game (prlimit with its options)."""
+    def __init__(self, run, folder, extra_env=None, wrapper=(), title=TITLE, args=()):
+        """`wrapper`: a command that runs the game (prlimit with its options);
+        `args`: the game's own arguments."""
         self.run, self.display, self.folder, self.title = run, run.display, folder, title
         env = dict(self.display.env)
         # No sound server unless a scenario brings one: the game must not find
@@ -530,7 +531,7 @@ class Game:
             else:
                 env[key] = value
         self.log_path = os.path.join(run.work, f"game-{os.path.basename(folder)}.log")
-        self.proc = spawn(list(wrapper) + [os.path.join(folder, EXE)], env=env, cwd=run.work,
+        self.proc = spawn(list(wrapper) + [os.path.join(folder, EXE), *args], env=env, cwd=run.work,
                           stdout=self.log_path, stderr=subprocess.STDOUT)
         self.started = time.monotonic()
         self.wid = None
