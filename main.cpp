@@ -5,6 +5,7 @@
 #include "app/exit_save.h"
 #include "app/fom.h"
 #include "menus/help_texts.h"
+#include "platform/accessibility_bus.h"
 #include "platform/command_line.h"
 #include "platform/game_error.h"
 #include "platform/pixel_transfer.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,8 @@
 
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
+// All the accessibility services together; they answer in milliseconds.
+constexpr std::chrono::milliseconds kAccessibilityAnswer{1200};
 
 void print(std::FILE* to, const QString& text)
 {
@@ -69,6 +73,10 @@ int main(int argc, char** argv)
     if (const QString noDisplay = platform::chooseWindowSystem(argc, argv); !noDisplay.isEmpty()) {
         print(stderr, noDisplay + QLatin1Char('\n'));
         return 1;
+    }
+    if (platform::probeAccessibilityBus(kAccessibilityAnswer) == platform::AccessibilityBus::Silent) {
+        platform::goWithoutAccessibility();
+        print(stderr, QString::fromUtf8(platform::kNoAccessibilityLine) + QLatin1Char('\n'));
     }
     QApplication app(argc, argv);
     platform::releaseXServerProbe();

@@ -11,7 +11,7 @@ set -euo pipefail
 play=(
   # build
   cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
-  libxcb1-dev libsndfile1-dev libpulse-dev
+  libxcb1-dev libdbus-1-dev libsndfile1-dev libpulse-dev
   # the label's Japanese font; Qt's own texts in Japanese
   fonts-ipafont-gothic qt6-translations-l10n
 )
