@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         print(stderr, QString::fromUtf8(platform::kNoAccessibilityLine) + QLatin1Char('\n'));
     }
     QApplication app(argc, argv);
-    platform::releaseXServerProbe();
+    platform::qtConnected();
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
     // Ties the window to the desktop entry (its icon and name in the task bar).
