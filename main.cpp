@@ -8,7 +8,7 @@
 #include "platform/accessibility_bus.h"
 #include "platform/command_line.h"
 #include "platform/game_error.h"
-#include "platform/pixel_transfer.h"
+#include "platform/no_shared_memory.h"
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
 #include "platform/sound/wave_player.h"
@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,10 +32,23 @@ constexpr int kSoundThreadAnswerMs = 300;
 // All the accessibility services together; they answer in milliseconds.
 constexpr std::chrono::milliseconds kAccessibilityAnswer{1200};
 
-void print(std::FILE* to, const QString& text)
+// Whether all of `text` reached the stream; errno says why not.
+bool print(std::FILE* to, const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fflush(to);
+    errno = 0;
+    const bool put = std::fputs(text.toUtf8().constData(), to) >= 0;
+    return std::fflush(to) == 0 && put && !std::ferror(to);
+}
+
+// An answer on standard output: an answer that did not reach it (a full
+// disk, a closed output) is a failure, said on standard error if it can be.
+int answer(const QString& text)
+{
+    if (print(stdout, text))
+        return 0;
+    const int err = errno != 0 ? errno : EIO;
+    print(stderr, platform::outputFailedText(err));
+    return 1;
 }
 
 // --help, --version and arguments the game does not know: answered before
@@ -47,12 +61,10 @@ std::optional<int> answerCommandLine(int argc, char** argv)
         return std::nullopt;
     case platform::CommandLine::Help: {
         const QString folder = platform::scoreFolderPath(platform::runningProgramFolder());
-        print(stdout, platform::usageText(folder.isEmpty() ? QString() : folder + QStringLiteral("/scr.dat")));
-        return 0;
+        return answer(platform::usageText(folder.isEmpty() ? QString() : folder + QLatin1Char('/') + platform::kScoreFileName));
     }
     case platform::CommandLine::Version:
-        print(stdout, platform::versionText(help_text::kVersion));
-        return 0;
+        return answer(platform::versionText(help_text::kVersion));
     case platform::CommandLine::Unknown:
         print(stderr, platform::unknownArgumentText(line.unknown));
         return 2;
@@ -67,6 +79,10 @@ int main(int argc, char** argv)
     // still writes the ranking, not kill the game by SIGPIPE at the first
     // write to the dead socket.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor may a limit on the size of files (ulimit -f) kill it in the middle
+    // of a save: the write that goes beyond it fails, and the save puts the
+    // file's old bytes back and says so in its box.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
     platform::sendPixelsOverTheConnection();
@@ -83,7 +99,7 @@ int main(int argc, char** argv)
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
     // Ties the window to the desktop entry (its icon and name in the task bar).
-    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.hoshiwatari.Hoshiwatari"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(HW_APP_ID));
     // Japanese glyph forms in the menus and boxes too, not a fallback face's.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
@@ -120,7 +136,7 @@ int main(int argc, char** argv)
     });
     dialogs.setParent(&fom.window);
     const TableSavedOnExit savedOnExit(fom);
-    platform::QuitSignals quitSignals([&fom] { fom.requestClose(); });
+    platform::QuitSignals quitSignals([&fom] { fom.quitSignalled(); });
 
     // The tune is decoded and the sound layer loaded once the title picture
     // is on the screen (or after two seconds, if the window stays unseen).

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/game_window.h"
 
-#include "platform/x11_props.h"
+#include "platform/x11_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -37,6 +38,14 @@ GameWindow::GameWindow()
     pal.setColor(QPalette::Window, Qt::black);
     canvas_->setPalette(pal);
     menuBar()->setNativeMenuBar(false);
+    // After any command of the bar, and any box it opened, the keyboard is
+    // the canvas's again: chosen with Alt and Return, the focus would stay
+    // on the bar and the space bar would beat no wing. Queued: the menu
+    // has closed and a box's window given the focus back by then.
+    focusBack_.setSingleShot(true);
+    focusBack_.setInterval(0);
+    connect(&focusBack_, &QTimer::timeout, canvas_, [this] { canvas_->takeFocusBack(); });
+    connect(menuBar(), &QMenuBar::triggered, &focusBack_, [this] { focusBack_.start(); });
 
     // The window manager frames a window some milliseconds after it is
     // shown; watch briefly for the frame, then stop (nothing ticks idle).
@@ -49,6 +58,8 @@ GameWindow::GameWindow()
     // Asked this early so that the answer is in by the time the window is
     // shown.
     askFrame();
+    // A held switch key is one press however busy the machine is.
+    x11::keepHeldKeysDown();
 }
 
 QMenu* GameWindow::addMenu(const QString& caption)
@@ -173,11 +184,10 @@ void GameWindow::fitFrame()
     // The window manager's own word is exact where Qt's margins are rounded
     // (a scaled desktop) or late (a new frame). It counts once the window
     // is framed: it is given before that, in answer to the window's ask.
-    std::optional<QMargins> told = isVisible() ? x11::frameExtents(*this) : std::nullopt;
-    if (told == QMargins())
-        told.reset();   // between two window managers
-    const bool known = isVisible() && (qtFrame != QMargins() || (placed_ && told));
-    const QMargins margins = !known ? announcedFrame_ : told ? *told : frameInPixels(qtFrame);
+    // No frame told and an empty one (between two window managers) are alike.
+    const QMargins told = isVisible() ? x11::frameExtents(*this).value_or(QMargins()) : QMargins();
+    const bool known = isVisible() && (qtFrame != QMargins() || (placed_ && !told.isNull()));
+    const QMargins margins = !known ? announcedFrame_ : !told.isNull() ? told : frameInPixels(qtFrame);
     if (placed_ && margins == appliedFrame_) {
         // Where the window is now, the player or the window manager put it.
         if (const std::optional<QPoint> at = x11::position(*this))

@@ -222,7 +222,7 @@ QString xServerRefusal(const QByteArray& display)
             return QStringLiteral("X サーバーの接続数が上限に達しています");
         if (!serverSaid.trimmed().isEmpty())
             return QStringLiteral("X サーバーが接続を許可しませんでした");
-        return QStringLiteral("X サーバーに接続できません");
+        return QStringLiteral("X サーバーへの接続に失敗しました");
     default: return QStringLiteral("X サーバーとのやり取りに失敗しました");
     }
 }
@@ -231,7 +231,7 @@ QString waylandSocketRefusal(const QByteArray& socketPath, int limitMs)
 {
     const QString silent = QStringLiteral("Wayland の合成サーバーが応答しません");
     const QString closed = QStringLiteral("Wayland の合成サーバーが接続を切りました");
-    const QString none = QStringLiteral("Wayland の合成サーバーに接続できません");
+    const QString none = QStringLiteral("Wayland の合成サーバーへの接続に失敗しました");
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     if (socketPath.isEmpty() || size_t(socketPath.size()) >= sizeof address.sun_path)

@@ -143,7 +143,7 @@ def x_gone(run):
     listener = Listener(f"\0/tmp/.X11-unix/X{number}", serve)
     try:
         ends_with_line(run, "x-gone", bare_env(run, DISPLAY=f":{number}"),
-                       line(f":{number}", "X サーバーに接続できません"))
+                       line(f":{number}", "X サーバーへの接続に失敗しました"))
         h.check(listener.count >= 2, f"x-gone: only {listener.count} connection came: Qt never tried its own")
     finally:
         listener.close()

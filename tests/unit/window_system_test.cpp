@@ -24,10 +24,10 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
         bool xAsked;         // the X server was asked
         QByteArray waylandDisplay = {};   // the Wayland display the session names
     };
-    const QString noServer = QStringLiteral("X サーバーに接続できません");
+    const QString noServer = QStringLiteral("X サーバーへの接続に失敗しました");
     const QString silent = QStringLiteral("Wayland の合成サーバーが応答しません");
     const QString w = QString();   // a Wayland compositor takes the game
-    const QString noWayland = QStringLiteral("Wayland の合成サーバーに接続できません");
+    const QString noWayland = QStringLiteral("Wayland の合成サーバーへの接続に失敗しました");
     const std::vector<Case> cases = {
         {"Wayland desktop with Xwayland", "", ":0", "", w, "xcb", "", true},
         {"plain X11 desktop", "", ":1", "", noWayland, "xcb", "", true},
@@ -41,7 +41,7 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
         {"QT_QPA_PLATFORM set but blank", " ", ":0", "", noWayland, "xcb", "", true},
         {"the player chose X that answers", "xcb", ":0", "", noWayland, "", "", true},
         {"the player chose X that does not answer", "xcb", ":99", noServer, noWayland, "",
-         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーに接続できません）。", true},
+         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーへの接続に失敗しました）。", true},
         {"the player chose X without a display", "xcb", "", "", noWayland, "",
          "hoshiwatari: ディスプレイを開くことができません（DISPLAY が設定されていません）。", false},
         {"no display at all", "", "", "", noWayland, "",
@@ -54,16 +54,16 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
          "hoshiwatari: ディスプレイ「wayland-hw」を開くことができません（Wayland の合成サーバーが応答しません）。", false,
          "wayland-hw"},
         {"a silent Wayland display beside a dead X server", "", ":99", noServer, silent, "",
-         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーに接続できません）。", true, "wayland-hw"},
+         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーへの接続に失敗しました）。", true, "wayland-hw"},
         {"the player chose a silent Wayland", "wayland", ":0", "", silent, "",
          "hoshiwatari: ディスプレイ「wayland-hw」を開くことができません（Wayland の合成サーバーが応答しません）。", false,
          "wayland-hw"},
         {"the player chose Wayland with no compositor", "wayland-egl", "", "", noWayland, "",
-         "hoshiwatari: ディスプレイを開くことができません（Wayland の合成サーバーに接続できません）。", false},
+         "hoshiwatari: ディスプレイを開くことができません（Wayland の合成サーバーへの接続に失敗しました）。", false},
         {"the player chose a list beginning with a silent Wayland", "wayland;xcb", ":0", "", silent, "", "", false,
          "wayland-hw"},
         {"a display with no server", "", ":99", noServer, noWayland, "",
-         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーに接続できません）。", true},
+         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーへの接続に失敗しました）。", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.session);
@@ -86,5 +86,5 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
 TEST(WindowSystem, XServerRefusalNamesTheReason)
 {
     EXPECT_EQ(platform::xServerRefusal("garbage").toStdString(), "名前の形が正しくありません");
-    EXPECT_EQ(platform::xServerRefusal("/nonexistent/socket:0").toStdString(), "X サーバーに接続できません");
+    EXPECT_EQ(platform::xServerRefusal("/nonexistent/socket:0").toStdString(), "X サーバーへの接続に失敗しました");
 }

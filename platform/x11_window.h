@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 #pragma once
-// Small reads of X window properties, for what Qt does not tell: the frame
-// the window manager draws around a window.
+// A window's dealings with the X server that Qt does not offer: reading its
+// properties (the frame the window manager draws around it, where its client
+// lies) and fixing its size and place in the X server's own pixels.
 
 #include <QMargins>
 #include <QPoint>
@@ -41,5 +42,12 @@ std::optional<QPoint> position(const QWidget& window);
 // scaled desktop not every size or place in X pixels is a whole number of
 // Qt's pixels.
 void fixSize(const QWidget& window, QSize pixels, std::optional<QPoint> clientAt = std::nullopt);
+
+// Asks the X server to send a key held down as its presses alone, with one
+// release when it is let go (XKB's detectable auto-repeat). Otherwise each
+// repeat comes as a release and a press, which Qt pairs up again only when
+// both have arrived: on a busy machine a held key then reads as many
+// presses. False where the server cannot.
+bool keepHeldKeysDown();
 
 } // namespace platform::x11
