@@ -6,6 +6,7 @@
 #include "app/exit_save.h"
 #include "app/fom.h"
 #include "menus/help_texts.h"
+#include "platform/accessibility_bus.h"
 #include "platform/command_line.h"
 #include "platform/game_error.h"
 #include "platform/language.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,8 @@
 
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
+// All the accessibility services together; they answer in milliseconds.
+constexpr std::chrono::milliseconds kAccessibilityAnswer{1200};
 
 // Whether all of `text` reached the stream; errno says why not.
 bool print(std::FILE* to, const QString& text)
@@ -120,10 +124,15 @@ int main(int argc, char** argv)
             print(stderr, noDisplay + QLatin1Char('\n'));
             return 1;
         }
+        if (platform::probeAccessibilityBus(kAccessibilityAnswer) == platform::AccessibilityBus::Silent) {
+            platform::goWithoutAccessibility();
+            print(stderr, QCoreApplication::translate("CommandLine", platform::kNoAccessibilityLine) + QLatin1Char('\n'));
+        }
     }
+    platform::speakIfQtGivesUp([&language] { language.install(); });
     QApplication app(argc, argv);
     language.install();
-    platform::releaseXServerProbe();
+    platform::qtConnected();
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
     // Ties the window to the desktop entry (its icon and name in the task bar).

@@ -14,7 +14,9 @@
 #include <QResizeEvent>
 #include <QStyleHints>
 #include <QTimer>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -171,6 +173,8 @@ void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
         return;
     }
     repaintArea(oldBox, c.box());
+    if (c.kind() == Control::Kind::Image && oldBox.size() != c.box().size())
+        static_cast<const Image&>(c).lastGrowth_ = c.box().size() - oldBox.size();
     // A new picture is stretched while the paint is on its way.
     if (c.kind() == Control::Kind::Image && c.visible() && isVisible())
         stretch(static_cast<const Image&>(c), toDevice(c.box(), size()), devicePixelRatioF());
@@ -219,6 +223,11 @@ bool Canvas::stretch(const Image& img, const QRect& r, double dpr) const
     const qint64 key = img.picture_.cacheKey();
     if (img.scaled_.size() == target && img.scaledKey_ == key)
         return true;
+    if (const QImage* kept = img.keptStretch(key, target)) {
+        img.scaled_ = *kept;
+        img.scaledKey_ = key;
+        return true;
+    }
     QImage scaled = img.picture_.scaled(target);
     // A file gone bad since it was loaded: the last copy, stretched.
     if (scaled.isNull() && !img.scaled_.isNull())
@@ -228,7 +237,46 @@ bool Canvas::stretch(const Image& img, const QRect& r, double dpr) const
     img.scaled_ = std::move(scaled);
     img.scaled_.setDevicePixelRatio(dpr);
     img.scaledKey_ = key;
+    img.keepStretch(key, img.scaled_);
     return true;
+}
+
+bool Canvas::stretchAhead(bool stretchOne)
+{
+    // The sizes on whole pixels of a side of `length` percent of `pixels`,
+    // wherever it starts: its ends are rounded each on its own.
+    const auto lengths = [](double length, int pixels) {
+        const double exact = length * pixels / 100.0;
+        const int below = int(std::floor(exact));
+        return std::array<int, 2>{below, exact > below ? below + 1 : below};
+    };
+    const double dpr = devicePixelRatioF();
+    for (const Control* c : stack_) {
+        if (c->kind() != Control::Kind::Image || !c->visible())
+            continue;
+        const auto& img = static_cast<const Image&>(*c);
+        if (img.previous_.isNull())
+            continue;
+        const QSizeF now = c->box().size();
+        const QSizeF next = now + img.lastGrowth_;
+        for (const QSizeF& box : {now, next})
+            for (const Picture* picture : {&img.picture_, &img.previous_})
+                for (const int w : lengths(box.width(), width()))
+                    for (const int h : lengths(box.height(), height())) {
+                        const QSize target(int(std::lround(w * dpr)), int(std::lround(h * dpr)));
+                        if (target.isEmpty() || img.keptStretch(picture->cacheKey(), target))
+                            continue;
+                        if (!stretchOne)
+                            return true;
+                        QImage scaled = picture->scaled(target);
+                        if (scaled.isNull())
+                            return false;
+                        scaled.setDevicePixelRatio(dpr);
+                        img.keepStretch(picture->cacheKey(), scaled);
+                        return true;
+                    }
+    }
+    return false;
 }
 
 void Canvas::resizeEvent(QResizeEvent* e)
@@ -325,10 +373,29 @@ QImage Canvas::render(QSize size) const
     return out;
 }
 
+void Canvas::stretchAheadStep()
+{
+    stretchAheadQueued_ = false;
+    // At most as many as are kept: a copy pushed out by another is not
+    // made again until the next paint.
+    if (isVisible() && size_t(++stretchedAhead_) <= Image::kKeptStretches && stretchAhead(true) && stretchAhead(false)) {
+        stretchAheadQueued_ = true;
+        QMetaObject::invokeMethod(this, &Canvas::stretchAheadStep, Qt::QueuedConnection);
+    }
+}
+
 void Canvas::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     paintArea(p, size(), e->region());
+    // Once this frame is out, the pictures that take turns are stretched
+    // to the sizes their box may take next, one at a time so that a click
+    // waits for one at most: the next beat finds its frame ready.
+    if (!stretchAheadQueued_ && stretchAhead(false)) {
+        stretchAheadQueued_ = true;
+        stretchedAhead_ = 0;
+        QMetaObject::invokeMethod(this, &Canvas::stretchAheadStep, Qt::QueuedConnection);
+    }
     if (!painted_) {
         painted_ = true;
         // Queued: the painted frame goes to the window system first.

@@ -100,10 +100,16 @@ private:
     // Makes the image's stretched copy for device rectangle r; false when
     // there is nothing to draw.
     bool stretch(const Image& img, const QRect& r, double dpr) const;
+    // Whether a picture that takes turns lacks a stretched copy for a size
+    // its box may take; with stretchOne, also makes the first one missing.
+    bool stretchAhead(bool stretchOne);
+    void stretchAheadStep();
 
     std::vector<Control*> stack_;
     Control* pressed_ = nullptr;   // the control under a left press, awaiting release
     bool painted_ = false;
+    bool stretchAheadQueued_ = false;
+    int stretchedAhead_ = 0;   // since the last paint
     int switchDown_ = 0;           // the switch key held down, if any
     // The mouse and the switch keys are one switch. When its last press
     // that began a click was made, and by which: a second press soon after,

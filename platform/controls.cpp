@@ -4,6 +4,8 @@
 
 #include "platform/canvas.h"
 
+#include <utility>
+
 namespace platform {
 
 Control::~Control()
@@ -83,10 +85,38 @@ void Image::setPicture(const Picture& picture)
 {
     if (picture.cacheKey() == picture_.cacheKey())
         return;
-    picture_ = picture;
+    const qint64 before = picture_.cacheKey();
+    if (!previous_.isNull() && picture.cacheKey() == previous_.cacheKey()) {
+        std::swap(picture_, previous_);
+    } else if (picture.cacheKey() == shownBefore_) {
+        // Back to the one before: the two take turns from now on.
+        previous_ = std::move(picture_);
+        picture_ = picture;
+    } else {
+        previous_ = Picture();
+        picture_ = picture;
+        stretched_.clear();
+    }
+    shownBefore_ = before;
     scaled_ = QImage();
     scaledKey_ = 0;
     changed();
+}
+
+const QImage* Image::keptStretch(qint64 key, QSize size) const
+{
+    for (Stretched& s : stretched_)
+        if (s.key == key && s.image.size() == size)
+            return &s.image;
+    return nullptr;
+}
+
+void Image::keepStretch(qint64 key, const QImage& image) const
+{
+    stretched_.insert(stretched_.begin(), Stretched{key, image});
+    const size_t kept = previous_.isNull() ? 1 : kKeptStretches;
+    if (stretched_.size() > kept)
+        stretched_.resize(kept);
 }
 
 void Shape::setFillColor(QColor c)

@@ -8,9 +8,12 @@
 #include "platform/picture.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -99,6 +102,26 @@ private:
     // The picture scaled for the last size it was painted at.
     mutable QImage scaled_;
     mutable qint64 scaledKey_ = 0;
+    // Two pictures that take turns (the hero's wing frames, at every beat)
+    // are kept stretched at each size the box takes as it moves (a box not
+    // on whole pixels is a pixel taller or wider in some places), and at
+    // the size it takes should it grow once more as it grew last, and the
+    // canvas stretches the missing ones once a paint is out: stretching
+    // anew is the costliest step between a click and its pixels. Only once
+    // a picture has come back, so that a story page is not held.
+    Picture previous_;
+    qint64 shownBefore_ = 0;   // the picture shown before this one
+    mutable QSizeF lastGrowth_;   // the box's last change of size
+    struct Stretched {
+        qint64 key;   // the picture's cacheKey
+        QImage image;
+    };
+    mutable std::vector<Stretched> stretched_;   // the latest first
+    // Two pictures at the four sizes a box can take on whole pixels, at
+    // its size and the next.
+    static constexpr size_t kKeptStretches = 16;
+    const QImage* keptStretch(qint64 key, QSize size) const;
+    void keepStretch(qint64 key, const QImage& image) const;
 };
 
 class Shape final : public Control {

@@ -11,8 +11,9 @@
 // when no X server takes the game. The player's own choice of Qt platform,
 // in QT_QPA_PLATFORM or Qt's -platform option, always wins.
 //
-// With no display at all Qt would abort with a core and an English text:
-// the game says which display it could not open, in one line, and ends.
+// With no display at all Qt would abort with a core and an English text,
+// or wait for good on a compositor that does not answer: the game says
+// which display it could not open, in one line, and ends.
 
 #include <QByteArray>
 #include <QString>
@@ -26,8 +27,12 @@ struct SessionFacts {
     // Why no X server takes the game on `display`; empty when one does.
     // Asked only when the answer matters (it opens a connection).
     std::function<QString(const QByteArray& display)> xRefusal;
-    // True when a Wayland compositor answers and Qt can speak to it.
-    std::function<bool()> waylandAtHand;
+    // Why no Wayland compositor takes the game; empty when one answers
+    // and Qt can speak to it.
+    std::function<QString()> waylandRefusal;
+    // The Wayland display the session names (WAYLAND_DISPLAY, or a
+    // wayland-0 socket that is there); empty when it names none.
+    QByteArray waylandDisplay;
 };
 
 struct WindowSystem {
@@ -38,19 +43,30 @@ struct WindowSystem {
 WindowSystem windowSystemFor(const SessionFacts& session);
 
 // Why an X server does not take a client on `display` (connecting to it);
-// empty when one does. That connection is held until
-// releaseXServerProbe(), called once Qt has connected.
+// empty when one does. That connection is held until qtConnected().
+// What libxcb says on standard error meanwhile is the server's reason for
+// refusing, which this reads instead of letting it through.
 QString xServerRefusal(const QByteArray& display);
-void releaseXServerProbe();
-// True when the Wayland display of the environment (WAYLAND_DISPLAY, or
-// wayland-0 in XDG_RUNTIME_DIR) accepts a connection and Qt's Wayland
-// platform is installed.
-bool waylandDisplayAtHand();
+// Why the Wayland compositor at a socket does not take a client: a round
+// trip (wl_display.sync) must come back within `limitMs`; empty when it does.
+QString waylandSocketRefusal(const QByteArray& socketPath, int limitMs);
+// The same for the Wayland display of the environment (WAYLAND_DISPLAY, or
+// wayland-0 in XDG_RUNTIME_DIR), and Qt's Wayland platform must be installed.
+QString waylandRefusal();
 
 // Reads the session from the environment and the command line, and asks Qt
 // for the platform chosen; call before the application object is made.
 // Returns the line to print when there is no display to open (the game
-// then ends with status 1), empty otherwise.
+// then ends with status 1), empty otherwise. From then until qtConnected(),
+// Qt's own messages are held back: should Qt give up on its platform
+// anyway (the X server gone since it was asked, a platform Qt has not),
+// the game prints its one line instead of Qt's and ends with status 1.
 QString chooseWindowSystem(int argc, char** argv);
+// What puts the player's language into the application object, so that the
+// line printed when Qt gives up is in that language too.
+void speakIfQtGivesUp(std::function<void()> installLanguage);
+// Called once the application object is made: lets Qt's messages through
+// (those held back first) and closes the probe's X connection.
+void qtConnected();
 
 } // namespace platform

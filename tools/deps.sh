@@ -11,7 +11,7 @@ set -euo pipefail
 play=(
   # build
   cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
-  libxcb1-dev libxcb-xkb-dev libsndfile1-dev libpulse-dev
+  libxcb1-dev libxcb-xkb-dev libdbus-1-dev libsndfile1-dev libpulse-dev
   # the game's catalogues: lupdate and lrelease, and their CMake functions
   qt6-l10n-tools qt6-tools-dev
   # the label's Japanese font; Qt's own texts in Japanese

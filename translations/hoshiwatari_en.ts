@@ -80,6 +80,42 @@ Ranking file: %1
 For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
 </translation>
     </message>
+    <message>
+        <source>hoshiwatari: アクセシビリティ バスが応答しないため、今回は画面読み上げなしで続けます。</source>
+        <translation>hoshiwatari: the accessibility bus does not answer, so this game goes on without a screen reader.</translation>
+    </message>
+    <message>
+        <source>Wayland の合成サーバーとのやり取りに失敗しました</source>
+        <translation>talking to the Wayland compositor failed</translation>
+    </message>
+    <message>
+        <source>Qt に「%1」という画面の種類がありません</source>
+        <translation>Qt has no kind of screen called “%1”</translation>
+    </message>
+    <message>
+        <source>X サーバーの接続数が上限に達しています</source>
+        <translation>the X server has as many clients as it takes</translation>
+    </message>
+    <message>
+        <source>X サーバーが接続を許可しませんでした</source>
+        <translation>the X server did not allow the connection</translation>
+    </message>
+    <message>
+        <source>Wayland の合成サーバーが応答しません</source>
+        <translation>the Wayland compositor does not answer</translation>
+    </message>
+    <message>
+        <source>Wayland の合成サーバーが接続を切りました</source>
+        <translation>the Wayland compositor closed the connection</translation>
+    </message>
+    <message>
+        <source>Wayland の合成サーバーへの接続に失敗しました</source>
+        <translation>connecting to the Wayland compositor failed</translation>
+    </message>
+    <message>
+        <source>Qt の Wayland 用プラグインがありません</source>
+        <translation>Qt&apos;s Wayland plugin is missing</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>

@@ -586,3 +586,56 @@ TEST_F(SwitchKeys, WithAModifierTheKeysAreLeftToTheMenus)
     send(QEvent::KeyRelease, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(clicks.size(), 1u);
 }
+
+// Two pictures that take turns on one image (the wing frames at every beat)
+// keep stretched copies for each other: whatever the order and the sizes,
+// the image shows the picture it holds now, stretched to its box now, as a
+// canvas that never showed anything else would.
+TEST(CanvasPaint, PicturesTakingTurnsShowTheOneHeldAtItsBoxNow)
+{
+    const auto pattern = [](int seed) {
+        QImage img(QSize(10, 10), QImage::Format_RGB32);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                img.setPixelColor(x, y, QColor((x * 25 + seed * 90) % 256, (y * 25 + seed * 40) % 256, seed * 60));
+        return img;
+    };
+    const platform::Picture a(pattern(1)), b(pattern(2)), c(pattern(3));
+    struct Step {
+        const platform::Picture* picture;
+        QRectF box;
+    };
+    const QRectF small(10, 20, 20, 40), large(10, 18, 21, 41), moved(10, 30, 21, 41);
+    const std::vector<Step> steps = {
+        {&a, small}, {&b, small}, {&a, small}, {&b, small},   // turns at one size
+        {&a, large}, {&b, large}, {&a, large},                // the size grows on a beat
+        {&b, moved}, {&a, moved},                             // gravity moves him
+        {&c, moved}, {&a, moved}, {&c, moved}, {&b, moved},   // a third picture breaks the turns
+        {&b, small}, {&a, small},
+    };
+
+    Canvas canvas;
+    Image hero;
+    canvas.add(hero);
+    canvas.resize(200, 200);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        hero.setPicture(*steps[i].picture);
+        hero.move(float(steps[i].box.left()), float(steps[i].box.top()), float(steps[i].box.width()),
+                  float(steps[i].box.height()));
+        // The paint, and the stretching queued after it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+
+        Canvas fresh;
+        Image alone;
+        alone.setPicture(*steps[i].picture);
+        alone.move(hero.left(), hero.top(), hero.width(), hero.height());
+        fresh.add(alone);
+        EXPECT_TRUE(canvas.render(canvas.size()) == fresh.render(canvas.size()))
+            << "another picture, or a copy stretched for another box, is shown";
+    }
+}
