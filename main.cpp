@@ -7,7 +7,7 @@
 #include "menus/help_texts.h"
 #include "platform/command_line.h"
 #include "platform/game_error.h"
-#include "platform/pixel_transfer.h"
+#include "platform/no_shared_memory.h"
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
 #include "platform/sound/wave_player.h"
@@ -43,7 +43,7 @@ std::optional<int> answerCommandLine(int argc, char** argv)
         return std::nullopt;
     case platform::CommandLine::Help: {
         const QString folder = platform::scoreFolderPath(platform::runningProgramFolder());
-        print(stdout, platform::usageText(folder.isEmpty() ? QString() : folder + QStringLiteral("/scr.dat")));
+        print(stdout, platform::usageText(folder.isEmpty() ? QString() : folder + QLatin1Char('/') + platform::kScoreFileName));
         return 0;
     }
     case platform::CommandLine::Version:
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
     // Ties the window to the desktop entry (its icon and name in the task bar).
-    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.hoshiwatari.Hoshiwatari"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(HW_APP_ID));
     // Japanese glyph forms in the menus and boxes too, not a fallback face's.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});

@@ -10,10 +10,6 @@
 #include <cstdint>
 #include <optional>
 
-// The distance at which a flight in normal mode reaches its goal. Only a
-// longer flight, one made in infinite mode, enters the ranking.
-inline constexpr int16_t kGoal = 30;
-
 struct GameState {
     QString appDir;                       // the program's folder, ending in one "/"
     std::array<RankRecord, 5> ranking{};  // index 0 is the best place

@@ -5,6 +5,7 @@
 // handed, the samples at its rate and the reads the stream makes.
 
 #include "platform/sound/pcm_source.h"
+#include "platform/sound/resampler.h"
 #include "platform/sound/tune_data.h"
 #include "platform/sound/wave_header.h"
 
@@ -73,16 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = samplesAtRate(pcm, int(format.rate));
     require(bytes.size() % frameBytes == 0);
 
-    // The stream reads in pieces of any size, and rewinds half way.
+    // The stream reads in pieces of any size, and rewinds half way: from
+    // there the whole tune once more, to its end. (A tune too short for one
+    // frame at the playback rate has nothing to read.)
     PcmSource source(bytes, int(frameBytes));
     char buffer[4099];
     qint64 total = 0;
+    qint64 sinceRewind = 0;
+    bool rewound = false;
     for (qint64 got; (got = source.read(buffer, sizeof buffer)) > 0;) {
         require(got % frameBytes == 0);
         total += got;
-        if (total >= bytes.size() / 2 && total - got < bytes.size() / 2)
+        sinceRewind += got;
+        if (!rewound && total >= bytes.size() / 2) {
             source.rewind();
+            rewound = true;
+            sinceRewind = 0;
+        }
     }
-    require(source.atEnd());
+    require(bytes.isEmpty() || (rewound && sinceRewind == bytes.size()));
     return 0;
 }

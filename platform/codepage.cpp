@@ -49,14 +49,6 @@ QList<QByteArray> toCodePage932Chars(const QString& text)
     return chars;
 }
 
-QByteArray toCodePage932(const QString& text)
-{
-    QByteArray out;
-    for (const QByteArray& b : toCodePage932Chars(text))
-        out += b;
-    return out;
-}
-
 QString fromCodePage932(const QByteArray& bytes)
 {
     Converter c("UTF-16LE", "CP932");

@@ -10,8 +10,6 @@
 
 namespace platform {
 
-// A character that the code page cannot hold becomes "?".
-QByteArray toCodePage932(const QString& text);
 // Each character separately, in order: its bytes, or "?" if it has none.
 QList<QByteArray> toCodePage932Chars(const QString& text);
 // A byte sequence the code page does not define becomes "?", one per byte.

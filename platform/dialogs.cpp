@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dialogs.h"
 
-#include "platform/x11_props.h"
+#include "platform/x11_window.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -15,7 +15,6 @@ public:
     // what: the error in the player's words; file: the file it concerns, if any.
     explicit GameError(const QString& what, const QString& file = {})
         : std::runtime_error(what.toStdString()), what_(what), file_(file) {}
-    const QString& what_text() const { return what_; }
     const QString& file() const { return file_; }
     // The text of the error box.
     QString message() const;

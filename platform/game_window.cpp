@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/game_window.h"
 
-#include "platform/x11_props.h"
+#include "platform/x11_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -173,14 +173,13 @@ void GameWindow::fitFrame()
     // The window manager's own word is exact where Qt's margins are rounded
     // (a scaled desktop) or late (a new frame). It counts once the window
     // is framed: it is given before that, in answer to the window's ask.
-    std::optional<QMargins> told = isVisible() ? x11::frameExtents(*this) : std::nullopt;
-    if (told == QMargins())
-        told.reset();   // between two window managers
+    // No frame told and an empty one (between two window managers) are alike.
+    const QMargins told = isVisible() ? x11::frameExtents(*this).value_or(QMargins()) : QMargins();
     // A window manager that draws its frames in a client of its own leaves
     // Qt's margins empty: its word counts once the window is in its frame.
     const bool qtKnows = qtFrame != QMargins();
-    const bool known = isVisible() && (qtKnows || (told && (placed_ || x11::inFrame(*this))));
-    const QMargins margins = !known ? announcedFrame_ : told ? *told : frameInPixels(qtFrame);
+    const bool known = isVisible() && (qtKnows || (!told.isNull() && (placed_ || x11::inFrame(*this))));
+    const QMargins margins = !known ? announcedFrame_ : !told.isNull() ? told : frameInPixels(qtFrame);
     if (placed_ && margins == appliedFrame_) {
         // Where the window is now, the player or the window manager put it.
         if (const std::optional<QPoint> at = x11::position(*this))

@@ -18,8 +18,6 @@ namespace platform {
 
 namespace {
 
-const QString kScoreFileName = QStringLiteral("scr.dat");
-
 std::optional<QByteArray> variable(const char* name)
 {
     if (!qEnvironmentVariableIsSet(name))

@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// The name of the score file, in the folder below.
+inline const QString kScoreFileName = QStringLiteral("scr.dat");
+
 // The name of the marker file the install writes beside the program.
 inline const QString kInstalledMarker = QStringLiteral("hoshiwatari.installed");
 

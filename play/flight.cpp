@@ -6,6 +6,7 @@
 #include "app/fom.h"
 
 #include "platform/game_error.h"
+#include "play/goal.h"
 
 using platform::fit16;
 using platform::fit8;

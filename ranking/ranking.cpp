@@ -5,21 +5,16 @@
 
 #include "app/fom.h"
 
+#include "platform/score_folder.h"
 #include "ranking/ranking_table.h"
 #include "ranking/score_record.h"
-
-namespace {
-
-const QString kScoreFile = QStringLiteral("scr.dat");
-
-} // namespace
 
 void FOM::RANKING_LOAD()
 {
     QString folder = sv_.scoreDir.isEmpty() ? st.appDir : sv_.scoreDir;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    scoreFile_.open(folder + kScoreFile, score_record::kSize);
+    scoreFile_.open(folder + platform::kScoreFileName, score_record::kSize);
     // Kept for long by another program, the lock is not waited for beyond a
     // few seconds: the table is then read without it. The save compares
     // what the file holds then with what was read here.

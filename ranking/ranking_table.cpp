@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "ranking/ranking_table.h"
 
-#include "app/game_state.h"
+#include "play/goal.h"
 
 #include <algorithm>
 #include <vector>

@@ -44,9 +44,4 @@ public:
 using GetSoundLayer = SoundLayer* (*)();
 inline constexpr char kSoundLayerSymbol[] = "hoshiwatari_sound_layer";
 
-// The layer of the module at `path`, loaded at the first call from any
-// thread; null (after one warning) when the module is missing or broken:
-// the game then plays silently.
-SoundLayer* soundLayer(const QString& path);
-
 } // namespace platform::sound

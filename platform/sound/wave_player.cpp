@@ -10,15 +10,11 @@
 // server, which may be slow, absent, or gone.
 
 #include "platform/sound/wave_player.h"
+#include "platform/sound/module_loader.h"
 #include "platform/sound/sound_output.h"
+#include "platform/sound/sound_thread.h"
 #include "platform/sound/wave_header.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QLibrary>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QSemaphore>
 #include <QThread>
 
 #include <algorithm>
@@ -27,94 +23,6 @@
 #include <utility>
 
 namespace platform::sound {
-
-SoundLayer* soundLayer(const QString& path)
-{
-    // One module per process, whoever asks first.
-    static QMutex lock;
-    static QString loadedFrom;
-    static SoundLayer* layer = nullptr;
-    static bool tried = false;
-    QMutexLocker locked(&lock);
-    if (tried)
-        return loadedFrom == path ? layer : nullptr;
-    tried = true;
-    loadedFrom = path;
-    QLibrary module(path);
-    // Never unloaded: the sound libraries do not survive being unloaded.
-    module.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto get = reinterpret_cast<GetSoundLayer>(module.resolve(kSoundLayerSymbol));
-    if (!get) {
-        qWarning("ホシワタリ: the sound layer cannot be loaded, the game plays silently (%s)",
-                 qPrintable(module.errorString()));
-        return nullptr;
-    }
-    layer = get();
-    return layer;
-}
-
-// ------------------------------------------------------------ sound thread
-
-namespace {
-
-// How long the application's exit waits for the sound thread to finish.
-constexpr int kThreadStopMs = 2000;
-
-QMutex soundThreadLock;
-QThread* soundThread = nullptr;
-
-void stopSoundThread()
-{
-    QThread* thread = nullptr;
-    {
-        QMutexLocker lock(&soundThreadLock);
-        thread = std::exchange(soundThread, nullptr);
-    }
-    if (!thread)
-        return;
-    thread->quit();
-    // A thread stuck inside the sound server is left behind rather than
-    // holding up the exit.
-    if (thread->wait(QDeadlineTimer(kThreadStopMs)))
-        delete thread;
-}
-
-QThread* sharedSoundThread()
-{
-    QMutexLocker lock(&soundThreadLock);
-    if (soundThread)
-        return soundThread;
-    if (!QCoreApplication::instance())
-        return nullptr;
-    soundThread = new QThread;
-    soundThread->setObjectName(QStringLiteral("sound"));
-    soundThread->start();
-    qAddPostRoutine(stopSoundThread);
-    return soundThread;
-}
-
-} // namespace
-
-bool waitForSoundThread(int timeoutMs)
-{
-    QThread* thread = nullptr;
-    {
-        QMutexLocker lock(&soundThreadLock);
-        thread = soundThread;
-    }
-    if (!thread)
-        return true;
-    auto done = std::make_shared<QSemaphore>();
-    auto* marker = new QObject;
-    marker->moveToThread(thread);
-    QMetaObject::invokeMethod(
-        marker, [marker, done] {
-            done->release();
-            marker->deleteLater();
-        },
-        Qt::QueuedConnection);
-    return done->tryAcquire(1, timeoutMs);
-}
 
 namespace {
 

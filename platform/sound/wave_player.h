@@ -6,6 +6,8 @@
 // (sound_output.h) on a sound thread of its own.
 
 #include "platform/sound_control.h"
+// The thread the commands run on, and the wait for it.
+#include "platform/sound/sound_thread.h"
 
 #include <memory>
 
@@ -32,12 +34,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
-
-namespace sound {
-// Waits until the shared sound thread has carried out every command posted
-// to it so far, for at most timeoutMs. True when it has, or when no sound
-// thread was ever started.
-bool waitForSoundThread(int timeoutMs);
-} // namespace sound
 
 } // namespace platform

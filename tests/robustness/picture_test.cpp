@@ -151,9 +151,9 @@ TEST(Picture, LoaderRefusesEveryBadFile)
             platform::loadPicture(path);
             ADD_FAILURE() << "loaded";
         } catch (const platform::GameError& e) {
-            EXPECT_TRUE(e.what_text().contains(QStringLiteral("「open0.bmp」") + QString::fromUtf8(c.says)))
-                << e.what_text().toStdString();
-            EXPECT_EQ(latinLetters(e.what_text(), "open0.bmp"), QString()) << e.what_text().toStdString();
+            const QString what = QString::fromUtf8(e.what());
+            EXPECT_TRUE(what.contains(QStringLiteral("「open0.bmp」") + QString::fromUtf8(c.says))) << e.what();
+            EXPECT_EQ(latinLetters(what, "open0.bmp"), QString()) << e.what();
             EXPECT_EQ(e.file(), path);
         }
         EXPECT_LT(virtualPeakKiB() - before, kMostGrowthKiB);

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Bringing the decoded tune to a rate the sound device accepts.
 
-#include "platform/sound/pcm_source.h"
+#include "platform/sound/resampler.h"
 
 #include <gtest/gtest.h>
 

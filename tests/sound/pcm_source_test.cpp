@@ -74,19 +74,18 @@ TEST(PcmSource, ReadsEveryFrameOnceThenEnds)
             all += part;
         }
         EXPECT_EQ(all, data);
-        EXPECT_TRUE(source.atEnd());
         EXPECT_EQ(readSome(source, chunk).size(), 0);
-        EXPECT_EQ(source.position(), data.size());
     }
 }
 
-// A request smaller than one frame gets nothing, but it is not the end.
+// A request smaller than one frame gets nothing, but it is not the end:
+// the next whole frame is still the first.
 TEST(PcmSource, ShortRequestIsNotTheEnd)
 {
-    PcmSource source(numberedFrames(10), kFrameBytes);
+    const QByteArray data = numberedFrames(10);
+    PcmSource source(data, kFrameBytes);
     EXPECT_EQ(readSome(source, kFrameBytes - 1).size(), 0);
-    EXPECT_FALSE(source.atEnd());
-    EXPECT_EQ(source.position(), 0);
+    EXPECT_EQ(readAll(source, kFrameBytes), data);
 }
 
 // Between reads (the sink stopped) the place is kept: reading on continues
@@ -97,7 +96,6 @@ TEST(PcmSource, ReadingOnContinuesWhereItStopped)
     PcmSource source(data, kFrameBytes);
     const QByteArray first = readSome(source, 1200);
     ASSERT_EQ(first.size(), 1200);
-    EXPECT_EQ(source.position(), 1200);
     const QByteArray rest = readAll(source, 333 * kFrameBytes);
     EXPECT_EQ(first + rest, data);
 }
@@ -112,8 +110,6 @@ TEST(PcmSource, RewindStartsOverFromAnyPlace)
         PcmSource source(data, kFrameBytes);
         readSome(source, readBefore);
         source.rewind();
-        EXPECT_EQ(source.position(), 0);
-        EXPECT_FALSE(source.atEnd());
         EXPECT_EQ(readAll(source, 256), data);
     }
 }

@@ -30,9 +30,9 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title)
         whileOpen(shown.back());
     if (answers.empty())
         return {};
-    std::optional<QString> a = answers.front();
+    const QString a = answers.front() ? *answers.front() : QString();
     answers.pop_front();
-    return a.value_or(QString());
+    return a;
 }
 
 std::vector<QString> RecordingSound::words() const

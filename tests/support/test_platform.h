@@ -6,7 +6,7 @@
 // fixture that builds the whole window in a folder of small pictures.
 
 #include "app/fom.h"
-#include "platform/virtual_clock.h"
+#include "virtual_clock.h"
 #include "qstring_printer.h"
 
 #include <QColor>

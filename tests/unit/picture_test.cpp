@@ -321,7 +321,7 @@ TEST(Picture, ASizeNoPictureHasIsNamedAsTheReaderWouldDecodeIt)
             const Picture picture = platform::loadPicture(path);
             ADD_FAILURE() << "loaded as " << picture.size().width() << " x " << picture.size().height();
         } catch (const platform::GameError& e) {
-            EXPECT_EQ(e.what_text().toStdString(), c.says);
+            EXPECT_EQ(std::string(e.what()), c.says);
             EXPECT_EQ(e.file(), path);
         }
     }

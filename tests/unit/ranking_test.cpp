@@ -196,13 +196,15 @@ TEST(ScoreFile, ShortAndLongFilesLoadAndSaveWithoutLosingBytes)
         g.writeFile("scr.dat", file);
         g.start();
         EXPECT_EQ(scores(g.fom()), c.loaded);
-        if (c.length == 7)
+        if (c.length == 7) {
             EXPECT_EQ(g.fom().st.ranking[0].name, QStringLiteral("ABC    ") + QString(3, QChar(0)));
+        }
         g.fom().requestClose();
         const QByteArray after = g.readFile("scr.dat");
         ASSERT_EQ(after.size(), std::max(60, c.length));
-        if (c.length >= 60)
+        if (c.length >= 60) {
             EXPECT_EQ(after, (full + QByteArray("0123456789")).left(c.length)) << "saved unchanged";
+        }
         EXPECT_EQ(after.mid(60), file.mid(60)) << "bytes after 60 stay";
     }
 }

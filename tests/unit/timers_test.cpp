@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The timers as the game relies on them, on the virtual clock.
 
-#include "platform/virtual_clock.h"
+#include "virtual_clock.h"
 
 #include <gtest/gtest.h>
 

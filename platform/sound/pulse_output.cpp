@@ -1,101 +1,27 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-// The sound layer, built as the module "hoshiwatari-sound.so": the decoder
-// (tune_data.cpp) and one stream per tune at the sound server, fed from
-// memory. The stream is made at the first "play", so nothing here talks to
-// the sound server before then.
+// One stream per tune at the sound server, fed from memory. The stream is
+// made at the first "play", so nothing here talks to the sound server
+// before then.
 
+#include "platform/sound/pulse_output.h"
 #include "platform/sound/pcm_source.h"
-#include "platform/sound/sound_output.h"
+#include "platform/sound/resampler.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <memory>
 #include <utility>
 
 namespace platform::sound {
 
-// ------------------------------------------------------ the tune's samples
-
-pa_sample_spec playbackFormat(const Pcm& pcm)
-{
-    pa_sample_spec format;
-    format.format = PA_SAMPLE_S16LE;
-    format.channels = uint8_t(pcm.channels);
-    format.rate = uint32_t(pcm.sampleRate < kLowestPlaybackRate    ? kLowestPlaybackRate
-                           : pcm.sampleRate > kHighestPlaybackRate ? kCommonPlaybackRate
-                                                                   : pcm.sampleRate);
-    return format;
-}
-
-QByteArray samplesAtRate(const Pcm& pcm, int rate)
-{
-    const int channels = pcm.channels;
-    const int64_t from = pcm.sampleRate;
-    const int64_t to = rate;
-    if (channels < 1 || from < 1 || to < 1)
-        return {};
-    if (from == to)
-        return pcm.samples;
-    const int64_t inFrames = pcm.frames();
-    const int64_t outFrames = inFrames * to / from;
-    if (outFrames == 0 || outFrames * channels * int64_t(sizeof(int16_t)) > kMaxDecodedBytes * 4)
-        return {};
-
-    const auto* in = reinterpret_cast<const int16_t*>(pcm.samples.constData());
-    QByteArray bytes(qsizetype(outFrames * channels * int64_t(sizeof(int16_t))), Qt::Uninitialized);
-    auto* out = reinterpret_cast<int16_t*>(bytes.data());
-    for (int64_t i = 0; i < outFrames; ++i) {
-        // Output frame i lies between input frames f0 and f0 + 1.
-        const int64_t f0 = i * from / to;
-        const int64_t f1 = std::min(f0 + 1, inFrames - 1);
-        const float frac = float(i * from % to) / float(to);
-        for (int c = 0; c < channels; ++c) {
-            const float a = in[f0 * channels + c];
-            const float b = in[f1 * channels + c];
-            *out++ = int16_t(std::lround(a + (b - a) * frac));
-        }
-    }
-    return bytes;
-}
-
-PcmSource::PcmSource(QByteArray bytes, int bytesPerFrame)
-    : data_(std::move(bytes))
-    , frameBytes_(std::max(1, bytesPerFrame))
-{
-}
-
-void PcmSource::rewind()
-{
-    pos_.store(0);
-}
-
-qint64 PcmSource::read(char* into, qint64 maxBytes)
-{
-    const qint64 want = maxBytes - maxBytes % frameBytes_;
-    qint64 pos = pos_.load();
-    for (;;) {
-        const qint64 n = std::clamp<qint64>(data_.size() - pos, 0, want);
-        if (n <= 0)
-            return 0;
-        std::memcpy(into, data_.constData() + pos, size_t(n));
-        // A rewind between the load and here wins: read again from the start.
-        if (pos_.compare_exchange_strong(pos, pos + n))
-            return n;
-    }
-}
-
-// ------------------------------------------------------------ the output
-
 namespace {
 
 // What the desktop's mixer shows for the tune; the icon is the one the
-// desktop entry names.
+// desktop entry names, the game's id.
 constexpr char kApplicationName[] = "ホシワタリ";
-constexpr char kIconName[] = "invalid.hoshiwatari.Hoshiwatari";
+constexpr char kIconName[] = HW_APP_ID;
 constexpr char kStreamName[] = "ＢＧＭ";
 constexpr char kRole[] = "game";
 
@@ -359,25 +285,9 @@ private:
 
 } // namespace
 
-} // namespace platform::sound
-
-namespace {
-
-class Layer final : public platform::sound::SoundLayer {
-public:
-    platform::sound::OpenedTune open(const QString& path) override { return platform::sound::openTune(path); }
-    platform::sound::Pcm decode(const QString& path) override { return platform::sound::decodeFile(path); }
-    std::unique_ptr<platform::sound::Output> makeOutput() override
-    {
-        return std::make_unique<platform::sound::PulseOutput>();
-    }
-};
-
-} // namespace
-
-// The module's one entry point, looked up by name.
-extern "C" Q_DECL_EXPORT platform::sound::SoundLayer* hoshiwatari_sound_layer()
+std::unique_ptr<Output> makePulseOutput()
 {
-    static Layer layer;
-    return &layer;
+    return std::make_unique<PulseOutput>();
 }
+
+} // namespace platform::sound

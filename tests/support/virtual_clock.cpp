@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/virtual_clock.h"
+#include "virtual_clock.h"
 
 #include <algorithm>
 #include <cmath>

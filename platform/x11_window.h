@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 #pragma once
-// Small reads of X window properties, for what Qt does not tell: the frame
-// the window manager draws around a window.
+// A window's dealings with the X server that Qt does not offer: reading its
+// properties (the frame the window manager draws around it, where its client
+// lies) and fixing its size and place in the X server's own pixels.
 
 #include <QMargins>
 #include <QPoint>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/x11_props.h"
+#include "platform/x11_window.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -32,7 +32,7 @@ std::vector<xcb_atom_t> atoms(xcb_connection_t* c, std::initializer_list<const c
     std::vector<xcb_atom_t> got;
     for (const xcb_intern_atom_cookie_t& cookie : asked) {
         const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-        got.push_back(reply ? reply->atom : XCB_ATOM_NONE);
+        got.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
     }
     return got;
 }
