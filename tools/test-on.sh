@@ -29,9 +29,15 @@ for tool in debootstrap git unshare; do
   command -v "$tool" >/dev/null || { echo "test-on.sh: $tool is missing (apt-get install debootstrap git util-linux)" >&2; exit 1; }
 done
 
-mirror=${HW_MIRROR:-$(sed -n -e 's|^URIs: *\(http[^ ]*/debian\)/*$|\1|p' \
-  -e 's|^deb \+\(\[[^]]*\] \+\)\?\(http[^ ]*/debian\)/* .*|\2|p' \
-  /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)}
+mirror=${HW_MIRROR:-}
+if [ -z "$mirror" ]; then
+  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$list" ] || continue
+    mirror=$(sed -n -e 's|^URIs: *\(http[^ ]*/debian\)/*$|\1|p' \
+      -e 's|^deb \+\(\[[^]]*\] \+\)\?\(http[^ ]*/debian\)/* .*|\2|p' "$list" | sed -n 1p)
+    [ -z "$mirror" ] || break
+  done
+fi
 mirror=${mirror:-http://deb.debian.org/debian}
 cache=${HW_TEST_ON_CACHE:-/var/cache/hoshiwatari}
 base=$cache/$release-minbase.tar
