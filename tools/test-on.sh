@@ -25,8 +25,8 @@ fi
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo --preserve-env=HW_TEST_ON_CACHE,HW_MIRROR "$0" "$@"
 fi
-for tool in debootstrap git unshare; do
-  command -v "$tool" >/dev/null || { echo "test-on.sh: $tool is missing (apt-get install debootstrap git util-linux)" >&2; exit 1; }
+for tool in debootstrap git unshare ip; do
+  command -v "$tool" >/dev/null || { echo "test-on.sh: $tool is missing (apt-get install debootstrap git util-linux iproute2)" >&2; exit 1; }
 done
 
 mirror=${HW_MIRROR:-}
