@@ -47,10 +47,11 @@ mkdir -p "$cache" "$archives/partial"
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/hoshiwatari-$release.XXXXXX")
 root=$work/root
 # The mounts live in a namespace of their own (below), which goes with its
-# last process however the run ends; the folder is removed here, never
-# across a file system boundary.
+# last process however the run ends. A run cut short ends everything inside
+# at once (unshare passes no signal on; killed, it takes its namespace with
+# it). The folder is removed here, never across a file system boundary.
 child=
-trap '[ -z "$child" ] || kill "$child" 2>/dev/null; wait; rm -rf --one-file-system "$work"' EXIT
+trap '[ -z "$child" ] || kill -KILL "$child" 2>/dev/null; wait; rm -rf --one-file-system "$work"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
