@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +28,23 @@
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
 
-void print(std::FILE* to, const QString& text)
+// Whether all of `text` reached the stream; errno says why not.
+bool print(std::FILE* to, const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fflush(to);
+    errno = 0;
+    const bool put = std::fputs(text.toUtf8().constData(), to) >= 0;
+    return std::fflush(to) == 0 && put && !std::ferror(to);
+}
+
+// An answer on standard output: an answer that did not reach it (a full
+// disk, a closed output) is a failure, said on standard error if it can be.
+int answer(const QString& text)
+{
+    if (print(stdout, text))
+        return 0;
+    const int err = errno != 0 ? errno : EIO;
+    print(stderr, platform::outputFailedText(err));
+    return 1;
 }
 
 // --help, --version and arguments the game does not know: answered before
@@ -43,12 +57,10 @@ std::optional<int> answerCommandLine(int argc, char** argv)
         return std::nullopt;
     case platform::CommandLine::Help: {
         const QString folder = platform::scoreFolderPath(platform::runningProgramFolder());
-        print(stdout, platform::usageText(folder.isEmpty() ? QString() : folder + QLatin1Char('/') + platform::kScoreFileName));
-        return 0;
+        return answer(platform::usageText(folder.isEmpty() ? QString() : folder + QLatin1Char('/') + platform::kScoreFileName));
     }
     case platform::CommandLine::Version:
-        print(stdout, platform::versionText(help_text::kVersion));
-        return 0;
+        return answer(platform::versionText(help_text::kVersion));
     case platform::CommandLine::Unknown:
         print(stderr, platform::unknownArgumentText(line.unknown));
         return 2;
@@ -63,6 +75,10 @@ int main(int argc, char** argv)
     // still writes the ranking, not kill the game by SIGPIPE at the first
     // write to the dead socket.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor may a limit on the size of files (ulimit -f) kill it in the middle
+    // of a save: the write that goes beyond it fails, and the save puts the
+    // file's old bytes back and says so in its box.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
     platform::sendPixelsOverTheConnection();
@@ -112,7 +128,7 @@ int main(int argc, char** argv)
     });
     dialogs.setParent(&fom.window);
     const TableSavedOnExit savedOnExit(fom);
-    platform::QuitSignals quitSignals([&fom] { fom.requestClose(); });
+    platform::QuitSignals quitSignals([&fom] { fom.quitSignalled(); });
 
     // The tune is decoded and the sound layer loaded once the title picture
     // is on the screen (or after two seconds, if the window stays unseen).

@@ -44,7 +44,7 @@ void FOM::saveBeforeExit()
         return;
     life_ = Life::Ended;
     try {
-        RANKING_SAVE();
+        RANKING_SAVE(false);
     } catch (...) {
         // Nothing is left to show a box on; the file keeps what it held.
     }

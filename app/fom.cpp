@@ -155,6 +155,12 @@ void FOM::requestClose()
     dispatch([this] { Form_Unload(); });
 }
 
+void FOM::quitSignalled()
+{
+    quitSignalled_ = true;
+    requestClose();
+}
+
 void FOM::dispatch(const std::function<void()>& handler)
 {
     if (!handlesEvents())

@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 #pragma once
-// FOM, the game's one window. Every rule of the game lives in its handlers
-// and methods, which are spread over the folders of their subsystems:
+// FOM, the game's one window. The rules of the game live in its handlers
+// and methods, spread over the folders of their subsystems, and in plain
+// functions beside them that see no window (the ranking's places and its
+// score records, ranking/ranking_table.h and ranking/score_record.h):
 //   app/      construction, start-up, shutdown, the new game
 //   play/     the wing beat, the altitude change, the gravity tick, the scenes
 //   ranking/  the ranking table and its score file
@@ -37,6 +39,8 @@ struct Services {
     std::function<int()> screenHeight;     // in the window system's pixels
     std::function<void(int)> endProgram;   // leaves the event loop with an exit status
     platform::RecordAccessLog scoreFileLog = {};   // told of every access to the score file
+    // A line for standard error, for what no box can tell (unset: written there).
+    std::function<void(const QString&)> printError = {};
 };
 
 inline const QString kAppTitle = QStringLiteral("ホシワタリ");
@@ -52,6 +56,9 @@ public:
     void start();
     // The end the player asks for: the window's close button, or a signal.
     void requestClose();
+    // A quit signal (the desktop session ends, a polite kill): the same end,
+    // but from now on no box waits for the player's answer.
+    void quitSignalled();
     // The program is ending without its shutdown (a library called exit(),
     // as Qt does when the X connection breaks): the table is written all
     // the same, if it is not yet. No box can be shown any more.
@@ -61,7 +68,8 @@ public:
 
     // The two public methods of the window (play/flight.cpp).
     // One wing beat: the wings flip, every second beat counts a unit of
-    // distance and may reach the goal or a checkpoint, then the hero rises.
+    // distance and may reach the goal (the ending, no rise) or a checkpoint
+    // (a fresh hero, no rise); otherwise the hero rises.
     void MIRUTEO_PLAY();
     // Every change of altitude: redraws the hero, melts the wings at the
     // top, ends the flight at the bottom or when the wings are gone.
@@ -118,8 +126,10 @@ public:
     // "ランキング" chosen: the five places in a box (ranking/ranking.cpp).
     void mnu3_Click();
 
-    // Runs one event handler. A GameError escaping it shows the error box,
-    // saves the ranking and ends the program; nothing after the failing step runs.
+    // Runs one event handler. A GameError, a failed allocation or any other
+    // std::exception escaping it stops the timers, saves the ranking, then
+    // shows the error box and ends the program; nothing after the failing
+    // step runs.
     void dispatch(const std::function<void()>& handler);
 
     // The story picture file `name` beside the program.
@@ -132,7 +142,11 @@ private:
     // written back at shutdown (merged with another copy's entries), and a
     // finished flight offered a place, with the name prompt, at the new game.
     void RANKING_LOAD();
-    void RANKING_SAVE();
+    // With `mayAsk`, a lock that another program keeps through the wait
+    // brings a box: wait for it again, or end without this run's entries.
+    // Without, or once a quit signal has come, the entries are left out at
+    // once; standard error names them either way.
+    void RANKING_SAVE(bool mayAsk = true);
     void RANKING_CHECK();
     // The tune (media/bgm.cpp): opened at start-up, restarted from its
     // beginning, closed at shutdown.
@@ -168,6 +182,7 @@ private:
     QByteArray tableAsRead_;     // the file's first 60 bytes at start-up
     int entriesMade_ = 0;        // entries RANKING_CHECK has made in this run
     int depth_ = 0;              // handlers now running, nested ones included
+    bool quitSignalled_ = false; // a quit signal came: no box may wait for an answer
 
     // The window's life, written here in app/ only. Events are handled
     // until it has failed or ended.

@@ -6,12 +6,38 @@
 #include "platform/controls.h"
 
 #include <QAccessibleWidget>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 namespace platform {
 
 namespace {
+
+// The words the game says beside those it shows, all in one place.
+const QString kHowToStart = QStringLiteral("クリック、スペースキーかリターンキーで始まります。");
+const QString kFlightStart = QStringLiteral("飛び立った。");
+const QString kDistance = QStringLiteral("距離 %1");
+const QString kDistanceAndPlace = QStringLiteral("距離 %1、%2位");
+
+bool isDistance(const QString& words)
+{
+    if (words.isEmpty())
+        return false;
+    for (QChar ch : words)
+        if (!ch.isDigit())
+            return false;
+    return true;
+}
+
+QString joined(const QString& first, const QString& second)
+{
+    if (first.isEmpty())
+        return second;
+    if (second.isEmpty())
+        return first;
+    return first + QLatin1Char('\n') + second;
+}
 
 bool isExposed(const Control& c)
 {
@@ -125,29 +151,90 @@ private:
     Control* control_;
 };
 
+// What the canvas last said, shown anew each time it says something: a
+// screen reader speaks a notification that shows itself wherever the
+// focus is, where a label's changes are spoken only when it has the focus.
+class NoticeInterface final : public QAccessibleInterface {
+public:
+    explicit NoticeInterface(Canvas& canvas) : canvas_(&canvas) {}
+
+    void detach() { canvas_ = nullptr; }
+    void say(const QString& words) { words_ = words; }
+
+    bool isValid() const override { return canvas_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return canvas_ ? canvas_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return canvas_ ? QAccessible::queryAccessibleInterface(canvas_) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? words_ : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    // Nowhere on the screen of its own: it lies over the canvas.
+    QRect rect() const override
+    {
+        return canvas_ ? QRect(canvas_->mapToGlobal(QPoint(0, 0)), canvas_->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        if (!canvas_ || !canvas_->isVisible() || words_.isEmpty())
+            s.invisible = true;
+        return s;
+    }
+
+private:
+    Canvas* canvas_;
+    QString words_;
+};
+
 // The canvas itself: the client area, whose children are its controls
-// rather than widgets.
+// rather than widgets, and the notice after them. It is called by what it
+// shows, for the screen reader's "where am I".
 class CanvasInterface final : public QAccessibleWidget {
 public:
     explicit CanvasInterface(Canvas* canvas) : QAccessibleWidget(canvas, QAccessible::Client) {}
 
     Canvas* canvas() const { return static_cast<Canvas*>(widget()); }
 
-    int childCount() const override { return int(exposedControls(*canvas()).size()); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return describeView(viewOf(*canvas()));
+        return QAccessibleWidget::text(t);
+    }
+
+    std::vector<QAccessibleInterface*> children() const
+    {
+        std::vector<QAccessibleInterface*> out;
+        for (Control* c : exposedControls(*canvas()))
+            out.push_back(canvas()->accessibility().interfaceOf(*c));
+        if (QAccessibleInterface* n = canvas()->accessibility().notice())
+            out.push_back(n);
+        return out;
+    }
+
+    int childCount() const override { return int(children().size()); }
 
     QAccessibleInterface* child(int index) const override
     {
-        const std::vector<Control*> shown = exposedControls(*canvas());
-        if (index < 0 || index >= int(shown.size()))
+        const std::vector<QAccessibleInterface*> all = children();
+        if (index < 0 || index >= int(all.size()))
             return nullptr;
-        return canvas()->accessibility().interfaceOf(*shown[size_t(index)]);
+        return all[size_t(index)];
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        const std::vector<Control*> shown = exposedControls(*canvas());
-        for (size_t i = 0; i < shown.size(); ++i)
-            if (canvas()->accessibility().interfaceOf(*shown[i]) == child)
+        const std::vector<QAccessibleInterface*> all = children();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] == child)
                 return int(i);
         return -1;
     }
@@ -215,8 +302,60 @@ std::vector<Control*> exposedControls(const Canvas& canvas)
     return shown;
 }
 
+CanvasView viewOf(const Canvas& canvas)
+{
+    CanvasView view;
+    for (Control* c : exposedControls(canvas)) {
+        if (c->kind() == Control::Kind::Label && view.words.isEmpty())
+            view.words = spokenText(*c);
+        const QRectF b = c->box();
+        const bool fills = b.left() <= 0 && b.top() <= 0 && b.right() >= 100 && b.bottom() >= 100;
+        if (c->kind() == Control::Kind::Image && fills && view.page.isEmpty())
+            view.page = spokenText(*c);
+    }
+    // The story's texts begin with a line break: nothing to say.
+    while (view.words.startsWith(QLatin1Char('\n')))
+        view.words.remove(0, 1);
+    return view;
+}
+
+QString distanceAndPlace(int distance, int place)
+{
+    return kDistanceAndPlace.arg(distance).arg(place);
+}
+
+QString describeView(const CanvasView& now)
+{
+    if (now.words.isEmpty())
+        return now.page.isEmpty() ? QString() : joined(now.page, kHowToStart);
+    const QString words = isDistance(now.words) ? kDistance.arg(now.words) : now.words;
+    return joined(words, now.page);
+}
+
+QString announcement(const CanvasView& before, const CanvasView& now)
+{
+    if (now == before)
+        return {};
+    // The title: a picture and no words.
+    if (now.words.isEmpty())
+        return now.page.isEmpty() || now.page == before.page ? QString() : joined(now.page, kHowToStart);
+    if (isDistance(now.words)) {
+        // The flight starts where the page gives way; from then on the
+        // distance counts on without a word.
+        if (now.page.isEmpty() && !before.page.isEmpty())
+            return kFlightStart + kDistance.arg(now.words);
+        return {};
+    }
+    return now.words == before.words ? QString() : now.words;
+}
+
 ControlAccessibility::~ControlAccessibility()
 {
+    if (notice_ != 0) {
+        if (auto* n = static_cast<NoticeInterface*>(QAccessible::accessibleInterface(notice_)))
+            n->detach();
+        QAccessible::deleteAccessibleInterface(notice_);
+    }
     for (auto& [control, told] : told_) {
         if (auto* iface = static_cast<ControlInterface*>(QAccessible::accessibleInterface(told.id)))
             iface->detach();
@@ -271,6 +410,81 @@ void ControlAccessibility::changed(Control& c)
     }
     told.exposed = exposed;
     told.words = words;
+}
+
+QAccessibleInterface* ControlAccessibility::notice() const
+{
+    return notice_ != 0 ? QAccessible::accessibleInterface(notice_) : nullptr;
+}
+
+void ControlAccessibility::queueReview()
+{
+    if (reviewQueued_)
+        return;
+    reviewQueued_ = true;
+    // After the step that changed the controls: its last change counts,
+    // not the steps in between (a page's picture before its words).
+    QTimer::singleShot(0, &canvas_, [this] {
+        reviewQueued_ = false;
+        review();
+    });
+}
+
+void ControlAccessibility::review()
+{
+    const CanvasView now = viewOf(canvas_);
+    const QString words = announcement(seen_, now);
+    seen_ = now;
+    // Away from the canvas (before the window is first active, a box open,
+    // the keyboard on the menu bar) nothing is said then: the screen reader
+    // reads the canvas, called by what it shows, as it first takes the
+    // focus; what turned while a box was open is said as the focus comes
+    // back.
+    if (words.isEmpty() || !QAccessible::isActive())
+        return;
+    if (!canvas_.hasFocus() || !canvas_.isActiveWindow()) {
+        if (focusedOnce_)
+            owed_ = words;
+        return;
+    }
+    owed_.clear();
+    say(words);
+}
+
+void ControlAccessibility::focusCameBack()
+{
+    if (!focusedOnce_) {
+        focusedOnce_ = true;
+        seen_ = viewOf(canvas_);
+        return;
+    }
+    if (owed_.isEmpty() || !QAccessible::isActive())
+        return;
+    // Said after the window's own news (its title, as it is active again).
+    // Orca reads the canvas with it at times, at times not: said here, it
+    // is heard at least once.
+    QTimer::singleShot(0, &canvas_, [this] {
+        if (owed_.isEmpty() || !canvas_.hasFocus())
+            return;
+        const QString words = owed_;
+        owed_.clear();
+        say(words);
+    });
+}
+
+void ControlAccessibility::say(const QString& words)
+{
+    if (notice_ == 0)
+        notice_ = QAccessible::registerAccessibleInterface(new NoticeInterface(canvas_));
+    auto* n = static_cast<NoticeInterface*>(QAccessible::accessibleInterface(notice_));
+    // Hidden and shown again with the new words: a screen reader speaks a
+    // notification as it shows.
+    if (!n->text(QAccessible::Name).isEmpty())
+        send(n, QAccessible::ObjectHide);
+    else
+        send(n, QAccessible::ObjectCreated);
+    n->say(words);
+    send(n, QAccessible::ObjectShow);
 }
 
 void ControlAccessibility::forget(Control& c)

@@ -30,6 +30,28 @@ QString spokenText(const Control& c);
 // shown label and the shown pictures. The stars are not among them.
 std::vector<Control*> exposedControls(const Canvas& canvas);
 
+// What the canvas shows, as a screen reader tells it. The page is the
+// picture that fills the canvas (the title, a story or ending page), the
+// words are the label's.
+struct CanvasView {
+    QString words;   // the label's words, its CR LF as line breaks
+    QString page;    // the words of the picture that fills the canvas, if any
+    bool operator==(const CanvasView&) const = default;
+};
+CanvasView viewOf(const Canvas& canvas);
+
+// What a screen reader says at the name prompt: how far the flight went
+// and the place it earned.
+QString distanceAndPlace(int distance, int place);
+
+// What "where am I" reads on the canvas: what it shows now, in words.
+QString describeView(const CanvasView& now);
+
+// What is said when the canvas turns from one view to the next: the title
+// with how to start, a page's words, the flight's start; nothing for a
+// distance that counts on during a flight or for a view that did not turn.
+QString announcement(const CanvasView& before, const CanvasView& now);
+
 // The accessible objects of one canvas's controls, made when a screen
 // reader first asks for them or a control changes while one listens. Each
 // control keeps what it last told, so that a change sends the events a
@@ -48,6 +70,19 @@ public:
     // The control leaves the canvas (or is destroyed): its object goes.
     void forget(Control& c);
 
+    // The notice: an object that shows itself anew with each announcement,
+    // which screen readers speak at once wherever the focus is. Null while
+    // nothing has been announced.
+    QAccessibleInterface* notice() const;
+    // Says what the canvas turned to, if anything, once the changes of the
+    // current step of the game are made, however many controls it changes.
+    void queueReview();
+    void review();
+    // The canvas has the keyboard again. The first time, the screen reader
+    // reads the canvas itself; afterwards (a box closed) what turned while
+    // the focus was away is said then.
+    void focusCameBack();
+
 private:
     struct Told {
         QAccessible::Id id = 0;
@@ -58,6 +93,12 @@ private:
 
     Canvas& canvas_;
     std::unordered_map<const Control*, Told> told_;
+    CanvasView seen_;
+    QAccessible::Id notice_ = 0;
+    bool reviewQueued_ = false;
+    bool focusedOnce_ = false;
+    QString owed_;   // what turned while the focus was away
+    void say(const QString& words);
 };
 
 } // namespace platform

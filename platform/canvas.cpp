@@ -162,8 +162,10 @@ QRect Canvas::toDevice(const QRectF& logical, QSize size) const
 void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
 {
     // Told only while a screen reader listens: otherwise nothing is made.
-    if (QAccessible::isActive())
+    if (QAccessible::isActive()) {
         accessibility().changed(const_cast<Control&>(c));
+        accessibility().queueReview();
+    }
     if (c.kind() == Control::Kind::Label) {
         labelChanged(static_cast<const Label&>(c), oldBox);
         return;
@@ -367,9 +369,28 @@ void Canvas::secondPressOfDoubleClick()
     pressed_ = nullptr;
 }
 
+qint64 Canvas::switchNow() const
+{
+    return switchClockMs ? switchClockMs() : steadyMs();
+}
+
+bool Canvas::secondAcrossDevices(Device by, qint64 now) const
+{
+    return firstPress_ && firstPress_->by != by
+           && now - firstPress_->at < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
 void Canvas::mousePressEvent(QMouseEvent* e)
 {
+    const qint64 now = switchNow();
+    if (e->button() == Qt::LeftButton && secondAcrossDevices(Device::Mouse, now)) {
+        secondPressOfDoubleClick();
+        firstPress_.reset();
+        return;
+    }
     pressAt(e->position(), e->button());
+    if (e->button() == Qt::LeftButton)
+        firstPress_ = FirstPress{now, Device::Mouse};
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* e)
@@ -377,9 +398,18 @@ void Canvas::mouseReleaseEvent(QMouseEvent* e)
     releaseAt(e->position(), e->button());
 }
 
-void Canvas::mouseDoubleClickEvent(QMouseEvent*)
+void Canvas::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    // Qt's double click pairs two presses of the mouse. When the first of
+    // them was already a double click's second (after a key), this one
+    // begins a click again.
+    if (e->button() == Qt::LeftButton && !firstPress_) {
+        pressAt(e->position(), e->button());
+        firstPress_ = FirstPress{switchNow(), Device::Mouse};
+        return;
+    }
     secondPressOfDoubleClick();
+    firstPress_.reset();
 }
 
 bool Canvas::isSwitchKey(const QKeyEvent& e)
@@ -405,17 +435,18 @@ void Canvas::keyPressEvent(QKeyEvent* e)
         return;
     switchDown_ = e->key();
     // A press at the switch point, as a mouse press there; a second press
-    // within the double-click time of the one that began a click is a
-    // double click's, and the press after that begins a click again.
-    const qint64 now = keyClockMs ? keyClockMs() : steadyMs();
-    const bool second = firstSwitchPress_
-                        && now - *firstSwitchPress_ < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    // within the double-click time of the one that began a click, by a key
+    // or the mouse, is a double click's, and the press after that begins a
+    // click again.
+    const qint64 now = switchNow();
+    const bool second = firstPress_
+                        && now - firstPress_->at < QGuiApplication::styleHints()->mouseDoubleClickInterval();
     if (second) {
         secondPressOfDoubleClick();
-        firstSwitchPress_.reset();
+        firstPress_.reset();
     } else {
         pressAt(switchPoint(), Qt::LeftButton);
-        firstSwitchPress_ = now;
+        firstPress_ = FirstPress{now, Device::Key};
     }
 }
 
@@ -430,6 +461,28 @@ void Canvas::keyReleaseEvent(QKeyEvent* e)
         return;
     switchDown_ = 0;
     releaseAt(switchPoint(), Qt::LeftButton);
+}
+
+void Canvas::takeFocusBack()
+{
+    if (!hasFocus()) {
+        // Qt tells a screen reader of the new focus itself.
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The focus never left the canvas for Qt (a menu's popup takes the
+    // keyboard without it), but it did for the screen reader.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void Canvas::focusInEvent(QFocusEvent* e)
+{
+    if (QAccessible::isActive())
+        accessibility().focusCameBack();
+    QWidget::focusInEvent(e);
 }
 
 void Canvas::focusOutEvent(QFocusEvent* e)

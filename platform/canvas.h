@@ -56,15 +56,19 @@ public:
 
     // A press where no label or image lies; any button.
     std::function<void(Qt::MouseButton)> onMouseDown;
-    // The clock that times two presses of a switch key, in milliseconds:
-    // the steady clock unless a test sets its own. (Key events from the X
-    // server carry no time of their own.)
-    std::function<qint64()> keyClockMs;
+    // The clock that times two presses of the switch, by a key or by the
+    // mouse, in milliseconds: the steady clock unless a test sets its own.
+    // (Key events passed on by a screen reader carry no time of their own.)
+    std::function<qint64()> switchClockMs;
     // Once, just after the first paint has reached the screen: for work that
     // must not hold up the first picture.
     std::function<void()> afterFirstPaint;
 
     QSize sizeHint() const override { return {320, 320}; }
+
+    // Takes the keyboard back (after a menu or a box) and tells a screen
+    // reader, which otherwise stays on the menu item it last read.
+    void takeFocusBack();
 
     // Called by a control whose look changed: repaints the area it covers.
     void controlChanged(const Control& c, const QRectF& oldBox);
@@ -78,6 +82,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     // The steps of a mouse press, its release and the second press of a
@@ -100,9 +105,19 @@ private:
     Control* pressed_ = nullptr;   // the control under a left press, awaiting release
     bool painted_ = false;
     int switchDown_ = 0;           // the switch key held down, if any
-    // When the last switch press that began a click was made: a second
-    // press soon after is a double click's, as with a mouse.
-    std::optional<qint64> firstSwitchPress_;
+    // The mouse and the switch keys are one switch. When its last press
+    // that began a click was made, and by which: a second press soon after,
+    // by either, is a double click's.
+    enum class Device { Mouse, Key };
+    struct FirstPress {
+        qint64 at;
+        Device by;
+    };
+    std::optional<FirstPress> firstPress_;
+    qint64 switchNow() const;
+    // Whether a press now is the second of a double click with the press
+    // before it by another device (two of the mouse are Qt's to tell).
+    bool secondAcrossDevices(Device by, qint64 now) const;
     mutable std::unique_ptr<ControlAccessibility> accessible_;
 };
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/command_line.h"
 
+#include "platform/error_text.h"
+
 #include <QFileInfo>
 
 #include <cstring>
@@ -43,6 +45,9 @@ CommandLine readCommandLine(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        // The end of the options; the game takes nothing after it either.
+        if (std::strcmp(arg, "--") == 0)
+            return i + 1 < argc ? CommandLine{CommandLine::Unknown, QString::fromLocal8Bit(argv[i + 1])} : CommandLine{};
         if (std::strcmp(arg, "--help") == 0)
             return {CommandLine::Help, {}};
         if (std::strcmp(arg, "--version") == 0)
@@ -61,10 +66,10 @@ CommandLine readCommandLine(int argc, char** argv)
 
 QString usageText(const QString& scoreFile)
 {
-    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーがわからないため、ありません）") : scoreFile;
+    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーが分からないため、ありません）") : scoreFile;
     return QStringLiteral(
                "使い方: hoshiwatari [--help | --version]\n"
-               "ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。\n"
+               "ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。\n"
                "  --help     この説明を表示して終わります\n"
                "  --version  バージョンを表示して終わります\n"
                "Qt のオプション（-platform、-display など）も使えます。\n"
@@ -80,9 +85,51 @@ QString versionText(const QString& versionBox)
     return line + QStringLiteral("\nMIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム\n");
 }
 
+namespace {
+
+QString hex(QChar c, int digits)
+{
+    return QString::number(c.unicode(), 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
+
+// The argument as the line shows it.
+QString shownArgument(const QString& argument)
+{
+    // What a terminal would act on (escape sequences, line breaks, the
+    // marks that turn text around) is written out, and so is the backslash
+    // that starts each such escape.
+    QString shown;
+    for (const QChar c : argument) {
+        const QChar::Category kind = c.category();
+        if (c == QLatin1Char('\\'))
+            shown += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            shown += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            shown += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("\\r");
+        else if (c.unicode() < 0x80 && kind == QChar::Other_Control)
+            shown += QStringLiteral("\\x") + hex(c, 2);
+        else if (kind == QChar::Other_Control || kind == QChar::Other_Format)
+            shown += QStringLiteral("\\u") + hex(c, 4);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace
+
 QString unknownArgumentText(const QString& argument)
 {
-    return QStringLiteral("hoshiwatari: 「%1」という指定は使えません（使い方は hoshiwatari --help）。\n").arg(argument);
+    return QStringLiteral("hoshiwatari: 「%1」という指定は使えません（使い方は hoshiwatari --help）。\n")
+        .arg(shownArgument(argument));
+}
+
+QString outputFailedText(int err)
+{
+    return QStringLiteral("hoshiwatari: 標準出力に書き出すことができません（%1）。\n").arg(reasonForError(err));
 }
 
 QString runningProgramFolder()

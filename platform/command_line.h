@@ -16,15 +16,20 @@ struct CommandLine {
     QString unknown;   // the argument not understood
 };
 
-// The first argument that is not one of Qt's (with its value) decides.
+// The first argument that is not one of Qt's (with its value) decides;
+// "--" ends the options, and an argument after it is one the game does not
+// know.
 CommandLine readCommandLine(int argc, char** argv);
 
 // The texts printed for each: the usage, with the file that keeps this
 // copy's ranking (empty: not known); the version, from the words of the
-// version box; the line for an argument not understood.
+// version box; the line for an argument not understood, its control
+// characters written out as escapes; the line for an answer that could not
+// be written (errno `err`).
 QString usageText(const QString& scoreFile);
 QString versionText(const QString& versionBox);
 QString unknownArgumentText(const QString& argument);
+QString outputFailedText(int err);
 
 // The folder of the running program, as Qt will later report it.
 QString runningProgramFolder();

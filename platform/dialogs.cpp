@@ -186,10 +186,12 @@ void QtDialogs::error(const QString& text, const QString& title)
     showBox(parent_, QMessageBox::Critical, text, title);
 }
 
-QString QtDialogs::input(const QString& prompt, const QString& title)
+QString QtDialogs::input(const QString& prompt, const QString& title, const QString& heard)
 {
     PlacedBox<QInputDialog> box(parent_, parent_);
     box.setWindowTitle(title);
+    // Read with the box's title as it opens.
+    box.setAccessibleDescription(heard);
     box.widen();
     box.setLabelText(lines(prompt));
     box.setInputMode(QInputDialog::TextInput);
@@ -200,11 +202,27 @@ QString QtDialogs::input(const QString& prompt, const QString& title)
     return box.textValue();
 }
 
+bool QtDialogs::askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp)
+{
+    PlacedBox<QMessageBox> box(parent_, QMessageBox::Warning, title, lines(text), QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* againButton = box.addButton(again, QMessageBox::AcceptRole);
+    box.addButton(giveUp, QMessageBox::DestructiveRole);
+    box.setDefaultButton(againButton);
+    box.setEscapeButton(againButton);
+    box.widen();
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    // Rejected from outside, the box has no button clicked.
+    return box.clickedButton() == againButton;
+}
+
 void QtDialogs::closeAll()
 {
     // Every box of ours is a QDialog run by exec(). The name prompt is
-    // accepted, so that it gives back what is typed; the others have only
-    // OK, and rejecting them ends them the same.
+    // accepted, so that it gives back what is typed; the others end the
+    // same by OK or by being rejected, but for the question, which takes
+    // a rejection for its second answer.
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* d = qobject_cast<QDialog*>(w);
         if (!d || !d->isVisible())

@@ -19,11 +19,17 @@ public:
     // The box that tells the player why the game has to end.
     virtual void error(const QString& text, const QString& title) = 0;
     // A one-line input box with OK and Cancel, its field empty at first.
-    // Cancel gives the empty text.
-    virtual QString input(const QString& prompt, const QString& title) = 0;
+    // Cancel gives the empty text. `heard` is what a screen reader says of
+    // the box beside its title and prompt.
+    virtual QString input(const QString& prompt, const QString& title, const QString& heard = {}) = 0;
+    // A question with a warning and two buttons: `again` (the default, also
+    // Return and Escape: the answer that loses nothing) and `giveUp`. True
+    // when the player chose `again`; a box closed from outside gives false.
+    virtual bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp) = 0;
     // Closes whatever box is open, for a shutdown that cannot wait for the
     // player (a signal at logout). The input box then gives what has been
-    // typed so far, as OK would: the entry keeps the name the player meant.
+    // typed so far, as OK would: the entry keeps the name the player meant;
+    // the question gives false.
     virtual void closeAll() = 0;
 };
 
@@ -33,7 +39,8 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text, const QString& title) override;
     void error(const QString& text, const QString& title) override;
-    QString input(const QString& prompt, const QString& title) override;
+    QString input(const QString& prompt, const QString& title, const QString& heard = {}) override;
+    bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp) override;
     void closeAll() override;
 
 private:

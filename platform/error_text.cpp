@@ -18,9 +18,10 @@ QString reasonForError(int err)
     case ENOSPC: return QStringLiteral("ディスクがいっぱいです");
     case EDQUOT: return QStringLiteral("使えるディスクの量を超えました");
     case EROFS: return QStringLiteral("読み取り専用の場所です");
-    case ENOTDIR: return QStringLiteral("途中のフォルダーがフォルダーではありません");
+    case ENOTDIR: return QStringLiteral("途中にフォルダーではないものがあります");
     case ELOOP: return QStringLiteral("リンクがたどれません");
     case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
+    case EBADF: return QStringLiteral("開かれていません");
     case EIO: return QStringLiteral("ディスクの読み書きに失敗しました");
     case EFBIG:
     case EOVERFLOW: return QStringLiteral("ファイルが大きすぎます");

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -37,6 +38,14 @@ GameWindow::GameWindow()
     pal.setColor(QPalette::Window, Qt::black);
     canvas_->setPalette(pal);
     menuBar()->setNativeMenuBar(false);
+    // After any command of the bar, and any box it opened, the keyboard is
+    // the canvas's again: chosen with Alt and Return, the focus would stay
+    // on the bar and the space bar would beat no wing. Queued: the menu
+    // has closed and a box's window given the focus back by then.
+    focusBack_.setSingleShot(true);
+    focusBack_.setInterval(0);
+    connect(&focusBack_, &QTimer::timeout, canvas_, [this] { canvas_->takeFocusBack(); });
+    connect(menuBar(), &QMenuBar::triggered, &focusBack_, [this] { focusBack_.start(); });
 
     // The window manager frames a window some milliseconds after it is
     // shown; watch briefly for the frame, then stop (nothing ticks idle).
@@ -49,6 +58,8 @@ GameWindow::GameWindow()
     // Asked this early so that the answer is in by the time the window is
     // shown.
     askFrame();
+    // A held switch key is one press however busy the machine is.
+    x11::keepHeldKeysDown();
 }
 
 QMenu* GameWindow::addMenu(const QString& caption)

@@ -66,6 +66,8 @@ private:
     uint32_t extentsAtom_ = 0;   // the property the window manager answers in, once asked
     QMargins announcedFrame_;    // what it said before the window was shown, in its pixels
     QTimer frameWatch_;
+    // Gives the keyboard back to the canvas once a menu command is over.
+    QTimer focusBack_;
     int frameChecks_ = 0;
 };
 

@@ -4,7 +4,9 @@
 // Turns SIGTERM, SIGHUP and SIGINT (the end of the desktop session, a polite
 // kill, Ctrl+C) into a callback on the event thread, so that the game shuts
 // down as if its window had been closed. The signal handler only writes a
-// byte to a socket; a notifier reads it on the event thread.
+// byte to a socket, never waiting for room in it (a burst of signals is one
+// request to end); a notifier reads them on the event thread. Once it is
+// gone, the game has ended: later quit signals are ignored.
 
 #include <QObject>
 #include <functional>

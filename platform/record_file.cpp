@@ -189,8 +189,12 @@ RecordFile::Lock::Lock(const RecordFile& file, Kind kind) : file_(file)
     while (::flock(file.fd_, how) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK || !waitAMoment())
+        if (errno != EWOULDBLOCK)
             return;
+        if (!waitAMoment()) {
+            keptByAnother_ = true;
+            return;
+        }
     }
     fd_ = file.fd_;
 }

@@ -55,9 +55,11 @@ public:
     // two copies of the game in one folder take turns with the file. Released
     // when it ends or when the file is closed. A copy of the game holds it
     // only for the moment a table is read or written; held for longer, it is
-    // a program that hangs or that keeps it for its own reasons: after a few
-    // seconds the game goes on without the lock rather than wait for good.
-    // Where the file system keeps no locks the game goes on without at once.
+    // a program that hangs, that was stopped in its save, or that keeps it
+    // for its own reasons: after a few seconds the wait ends rather than
+    // last for good, and the lock is then kept by another. A reader may go on
+    // without it; a writer must not write over it. Where the file system
+    // keeps no locks the game goes on without at once.
     class Lock {
     public:
         enum Kind { Shared, Exclusive };
@@ -66,10 +68,13 @@ public:
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
         bool held() const { return fd_ >= 0; }
+        // Another process held it for the whole wait.
+        bool keptByAnother() const { return keptByAnother_; }
 
     private:
         const RecordFile& file_;
         int fd_ = -1;
+        bool keptByAnother_ = false;
     };
     // Closes without a word, after a failure has been reported.
     void abandon();
@@ -79,8 +84,8 @@ public:
     RecordAccessLog onAccess;
 
     // Between two tries for a lock that someone else holds: waits a moment
-    // and returns true, or false to go on without the lock. Unset: a try
-    // every 10 ms for 3 seconds.
+    // and returns true, or false to end the wait (the lock is then kept by
+    // another). Unset: a try every 10 ms for 3 seconds.
     std::function<bool()> lockWait;
 
     // The system calls that change the file, so that tests can make the

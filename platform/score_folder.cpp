@@ -44,9 +44,17 @@ bool isFolder(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+[[noreturn]] void cannotMake(const QString& reason, const QByteArray& step)
+{
+    const QString folder = QFile::decodeName(step);
+    throw GameError(QStringLiteral("フォルダー「%1」を作ることができません（%2）。").arg(QFileInfo(folder).fileName(), reason),
+                    folder);
+}
+
 // Makes `folder` and the folders above it that are missing (private to the
-// user, as data folders are). 0, or the error of the step that failed.
-int makeFolders(const QString& folder)
+// user, as data folders are). Throws GameError naming the folder that could
+// not be made.
+void makeFolders(const QString& folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     for (qsizetype end = 1; end <= path.size(); ++end) {
@@ -58,11 +66,10 @@ int makeFolders(const QString& folder)
         const int err = errno;
         struct stat st = {};
         if (::stat(step.constData(), &st) != 0)
-            return err;
+            cannotMake(reasonForError(err), step);
         if (!S_ISDIR(st.st_mode))
-            return ENOTDIR;   // a file where a folder must be
+            cannotMake(QStringLiteral("同じ名前のファイルがあります"), step);
     }
-    return 0;
 }
 
 [[noreturn]] void cannotOpen(const QString& reason, const QString& path)
@@ -122,11 +129,9 @@ QString scoreFolder(const QString& programDir, const UserFolders& user)
         return programDir;
     const QString folder = userDataFolder(user);
     if (folder.isEmpty())
-        cannotOpen(QStringLiteral("ホームフォルダーがわかりません"), {});
-    if (isFolder(folder))
-        return folder;
-    if (const int err = makeFolders(folder); err != 0)
-        cannotOpen(reasonForError(err), folder + QLatin1Char('/') + kScoreFileName);
+        cannotOpen(QStringLiteral("ホームフォルダーが分かりません"), {});
+    if (!isFolder(folder))
+        makeFolders(folder);
     return folder;
 }
 

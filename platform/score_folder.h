@@ -52,8 +52,9 @@ QString scoreFolderPath(const QString& programDir, const UserFolders& user = Use
 
 // The folder that keeps scr.dat, created if missing. Throws GameError with
 // the score file's box when an installed copy's user has no home folder,
-// or when the folder cannot be made, naming the reason the system gave:
-// the game then ends at once, as when the file itself cannot be opened.
+// and with a box naming the folder that cannot be made and the reason the
+// system gave: the game then ends at once, as when the file itself cannot
+// be opened.
 QString scoreFolder(const QString& programDir, const UserFolders& user = UserFolders::ofThisUser());
 
 } // namespace platform

@@ -112,7 +112,7 @@ QString xServerRefusal(const QByteArray& display)
     case 0: return {};
     case XCB_CONN_CLOSED_PARSE_ERR: return QStringLiteral("名前の形が正しくありません");
     case XCB_CONN_CLOSED_INVALID_SCREEN: return QStringLiteral("その画面がありません");
-    case XCB_CONN_ERROR: return QStringLiteral("X サーバーに接続できません");
+    case XCB_CONN_ERROR: return QStringLiteral("X サーバーへの接続に失敗しました");
     default: return QStringLiteral("X サーバーとのやり取りに失敗しました");
     }
 }

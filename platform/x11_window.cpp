@@ -9,6 +9,11 @@
 #include <cstring>
 #include <memory>
 
+// The XKB header names a field "explicit", a word of C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
 namespace platform::x11 {
 
 namespace {
@@ -17,6 +22,27 @@ template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 } // namespace
+
+bool keepHeldKeysDown()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    // The extension is Qt's already; asking for it again is what the
+    // protocol wants before the first request of this client's own.
+    const Reply<xcb_xkb_use_extension_reply_t> used(
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
+                                    nullptr),
+        &std::free);
+    if (!used || !used->supported)
+        return false;
+    const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    const Reply<xcb_xkb_per_client_flags_reply_t> set(
+        xcb_xkb_per_client_flags_reply(c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0),
+                                       nullptr),
+        &std::free);
+    return set && (set->value & flag);
+}
 
 xcb_connection_t* connection()
 {

@@ -47,4 +47,11 @@ bool inFrame(const QWidget& window);
 // Qt's pixels.
 void fixSize(const QWidget& window, QSize pixels, std::optional<QPoint> clientAt = std::nullopt);
 
+// Asks the X server to send a key held down as its presses alone, with one
+// release when it is let go (XKB's detectable auto-repeat). Otherwise each
+// repeat comes as a release and a press, which Qt pairs up again only when
+// both have arrived: on a busy machine a held key then reads as many
+// presses. False where the server cannot.
+bool keepHeldKeysDown();
+
 } // namespace platform::x11

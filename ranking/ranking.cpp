@@ -4,10 +4,43 @@
 // game, shown from the menu, written back at shutdown.
 
 #include "app/fom.h"
+#include "platform/accessibility.h"
 
+#include "platform/error_text.h"
 #include "platform/score_folder.h"
 #include "ranking/ranking_table.h"
 #include "ranking/score_record.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// The entries this run made that stand in the table, as the ranking box
+// writes them: "HOSHI(31)", joined by "、"; empty when there are none.
+QString entriesOfThisRun(const ranking_table::Table& table)
+{
+    QStringList entries;
+    for (const RankRecord& r : table) {
+        if (r.madeInRun == 0)
+            continue;
+        QString name = score_record::shownName(r.name);
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        if (name.isEmpty())
+            name = QStringLiteral("（名前なし）");
+        entries << name + QStringLiteral("(") + QString::number(r.score) + QStringLiteral(")");
+    }
+    return entries.join(QStringLiteral("、"));
+}
+
+QString cannotSave(const QString& file)
+{
+    return QStringLiteral("スコアファイル「%1」を保存できません（%2）。").arg(file, platform::reasonForError(EBUSY));
+}
+
+} // namespace
 
 void FOM::RANKING_LOAD()
 {
@@ -27,12 +60,44 @@ void FOM::RANKING_LOAD()
     }
 }
 
-void FOM::RANKING_SAVE()
+void FOM::RANKING_SAVE(bool mayAsk)
 {
     using Standing = platform::RecordFile::Standing;
     try {
         const Standing standing = scoreFile_.reattachIfGone();
-        const platform::RecordFile::Lock lock(scoreFile_, platform::RecordFile::Lock::Exclusive);
+        std::optional<platform::RecordFile::Lock> lock;
+        // A program that keeps the lock may be in the middle of writing a
+        // table of its own (another copy of the game, stopped in its save):
+        // what the file holds now may not be what it holds once that program
+        // goes on, and a table written now could be written over, or write
+        // over its entries. Only the player may choose to wait once more.
+        for (;;) {
+            lock.emplace(scoreFile_, platform::RecordFile::Lock::Exclusive);
+            if (!lock->keptByAnother())
+                break;
+            const QString entries = entriesOfThisRun(st.ranking);
+            if (entries.isEmpty()) {
+                // Nothing of this run to keep: the file holds all there is.
+                scoreFile_.abandon();
+                return;
+            }
+            if (mayAsk && !quitSignalled_
+                && sv_.dialogs.askAgain(
+                    cannotSave(QFileInfo(scoreFile_.path()).fileName()) + QStringLiteral("\r\n")
+                        + QStringLiteral("この回の記録: ") + entries + QStringLiteral("\r\n\r\n")
+                        + QStringLiteral("「待つ」で、そのプログラムがファイルを使い終わるのをもう一度待ちます。")
+                        + QStringLiteral("「保存せずに終了」で、この回の記録を残さずに終了します（ファイルにある記録は消えません）。"),
+                    kAppTitle, QStringLiteral("待つ"), QStringLiteral("保存せずに終了")))
+                continue;
+            const QString line = QStringLiteral("hoshiwatari: ") + cannotSave(scoreFile_.path())
+                                 + QStringLiteral("この回の記録 ") + entries + QStringLiteral(" は保存されていません。");
+            if (sv_.printError)
+                sv_.printError(line);
+            else
+                std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+            scoreFile_.abandon();
+            return;
+        }
         // Gone at the save, the file is made again with the whole table.
         if (standing != Standing::Made) {
             // Another copy of the game in this folder may have written its
@@ -73,7 +138,9 @@ void FOM::RANKING_CHECK()
     const QString prompt = place + QStringLiteral("位を取りました。") + QStringLiteral("\r\n")
                            + QStringLiteral("なんて長い距離でしょう、") + QStringLiteral("\r\n")
                            + QStringLiteral("名前を入れてね！（半角10文字）");
-    st.ranking[size_t(i)].name = score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位")));
+    const QString heard = platform::distanceAndPlace(st.distance, i + 1);
+    st.ranking[size_t(i)].name =
+        score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位"), heard));
 }
 
 void FOM::mnu3_Click()

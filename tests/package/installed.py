@@ -109,6 +109,9 @@ def check_metadata():
     h.check(release is not None and release.get("version") == "1.01", "the metainfo has no release 1.01")
     notes = " ".join("".join(e.itertext()) for e in release.findall("description/*"))
     h.check(len(notes.split()) >= 20, f"the release 1.01 carries no notes: {notes!r}")
+    # Played with the mouse, or with the space bar and Return alone.
+    controls = {c.text for c in root.findall("supports/control")}
+    h.check(controls == {"pointing", "keyboard"}, f"the metainfo supports {sorted(controls)}, not pointing and keyboard")
     rating = root.find("content_rating")
     h.check(rating is not None and rating.get("type") == "oars-1.1", "the metainfo has no OARS 1.1 rating")
     given = {a.get("id"): a.text for a in rating.findall("content_attribute")}

@@ -15,9 +15,15 @@ its accessible tree is read with pyatspi:
   keys    one switch: the pages turned by the space bar and Return, a quick
           second press counted as a double click's, a flight to a distance
           by keys alone
+  orca    the screen reader itself (Orca, speaking through speech-dispatcher
+          and espeak-ng into a null sink) and a game played with the space
+          bar: from Orca's log, every page, the flight's start, the melting
+          words, the death, the name prompt's distance and place, and the
+          ending pages are each spoken once, in the order shown
 """
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -216,7 +222,7 @@ class Reader:
         return [name for role, name, _ in (self.shown() or []) if role == "image"]
 
 
-def start(run, bus, reader, label, table=None):
+def start(run, bus, reader, label, table=None, extra_env=None):
     """The game on its title, its tree read by the reader."""
     folder = run.copy_stage(label)
     if table is not None:
@@ -225,7 +231,8 @@ def start(run, bus, reader, label, table=None):
     reader.events.clear()
     # No Qt accessibility variable: the game joins because the bus is on.
     game = run.start(folder, {"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
-                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None})
+                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None,
+                              **(extra_env or {})})
     reader.pid = game.proc.pid
     game.find_canvas()
     h.wait_until(lambda: reader.graphics() == [PICTURE_WORDS["stt.bmp"]], 20,
@@ -371,6 +378,54 @@ def keys_case(run, bus, reader):
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
 
+def menu_keys_case(run, bus, reader):
+    """The menu bar by the keyboard alone: Alt, the arrows to ランキング,
+    Return; the box closed with Return, another time with Escape. The
+    space bar then turns the page: the keyboard is the canvas's again."""
+    game = start(run, bus, reader, "menu-keys", TABLE)
+    keys = Keys(run, game)
+    for close, page in (("Return", OPEN0), ("Escape", OPEN1)):
+        keys.press("alt")
+        keys.press("Right", "Right", "Right", "Return", delay_ms=150)
+        h.wait_until(game.other_windows, 10, f"the ranking box, opened from the keyboard (closed by {close})")
+        run.display.key(game.other_windows()[0], close)
+        h.wait_until(lambda: not game.other_windows(), 10, f"the ranking box to close with {close}")
+        keys.press("space")
+        reader.wait_label(page, f"the page turned by the space bar after the box closed with {close}")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
+def held_case(run, bus, reader):
+    """Space held down for seconds: one page turns, and the X server sends
+    the game the repeats as presses alone with one release at the end. Sent
+    as a release and a press each, a repeat reads as a new press whenever
+    the game has read the release before the press has come in, as on a
+    busy machine. What the game is sent is read from Qt's own log of the
+    events it takes from the X server."""
+    game = start(run, bus, reader, "held", extra_env={"QT_LOGGING_RULES": "qt.qpa.events=true"})
+    run.display.run("xdotool", "windowactivate", "--sync", str(game.wid), check=False)
+    run.display.run("xdotool", "keydown", "space")
+    # Long past the repeat's delay: the server repeats the key many times.
+    time.sleep(3)
+    run.display.run("xdotool", "keyup", "space")
+    # Every key event has been handled once the box a later click opens
+    # is in the tree.
+    ranking_box(run, game, reader)
+    said = reader.said()
+    run.display.key(game.other_windows()[0], "Return")
+    h.wait_until(lambda: not game.other_windows(), 10, "the ranking box to close")
+    h.check(said == [OPEN0], f"a held space bar turned more than one page: {said!r}")
+    log = game.output()
+    presses, releases = log.count("XCB_KEY_PRESS"), log.count("XCB_KEY_RELEASE")
+    h.check(presses > 10, f"the server repeated the held key {presses} times only")
+    # The Return that closed the box is the game's too.
+    h.check(releases <= 2, f"the game was sent {releases} key releases for one held key and a Return")
+    h.log(f"three seconds of a held space bar: {presses} presses, {releases} releases, one page")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
 PROMPT = "1位を取りました。\nなんて長い距離でしょう、\n名前を入れてね！（半角10文字）"
 
 
@@ -408,10 +463,284 @@ def prompt_case(run, bus, reader):
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
 
+ORCA = "/usr/bin/orca"
+REGISTRY = "/usr/libexec/at-spi2-registryd"
+# Orca writes its debug log through a large buffer: a line at a time, so
+# that what it says can be read while it runs.
+ORCA_WRAPPER = """
+import builtins, runpy, sys
+log = sys.argv[1]
+plain_open = builtins.open
+def line_open(file, mode="r", buffering=-1, *args, **kwargs):
+    if file == log and ("w" in mode or "a" in mode):
+        buffering = 1
+    return plain_open(file, mode, buffering, *args, **kwargs)
+builtins.open = line_open
+sys.argv = ["orca", "--debug", "--debug-file", log]
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+"""
+
+TITLE_WORDS = PICTURE_WORDS["stt.bmp"] + "\nクリック、スペースキーかリターンキーで始まります。"
+FLIGHT_START = "飛び立った。距離 1"
+END0 = "ほしにおりたつと\nそこは\nあれはてた　さばくの　ちでした"
+END1 = "せいねんの　あこがれた\nきらきらひかる　あのほしは\nとおいいところでしか\nみられないものだったのです"
+
+
+class Orca:
+    """Orca on the accessibility bus, speaking through speech-dispatcher
+    into a null sink; what it says is read from its debug log."""
+
+    def __init__(self, run, bus, sound):
+        for program in (ORCA, REGISTRY):
+            h.check(os.access(program, os.X_OK), f"{program} is missing (Debian's orca, at-spi2-core)")
+        home = os.path.join(run.work, "orca-home")
+        os.makedirs(home)
+        env = dict(run.display.env, DBUS_SESSION_BUS_ADDRESS=bus.address, HOME=home,
+                   XDG_RUNTIME_DIR=run.runtime_dir, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   PULSE_SERVER=f"unix:{sound.socket}")
+        for key in ("QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "AT_SPI_BUS_ADDRESS"):
+            env.pop(key, None)
+        h.spawn([REGISTRY, "--use-gnome-session=false"], env=env,
+                stdout=os.path.join(run.work, "registryd.log"), stderr=subprocess.STDOUT)
+        # Orca runs once per user: it will not start beside another one.
+        h.wait_until(lambda: subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                                            capture_output=True).returncode != 0,
+                     240, "another Orca of this user to end", interval=0.5)
+        self.log_path = os.path.join(run.work, "orca-debug.log")
+        h.spawn([SYSTEM_PYTHON, "-c", ORCA_WRAPPER, self.log_path], env=env,
+                stdout=os.path.join(run.work, "orca.log"), stderr=subprocess.STDOUT)
+        h.wait_until(lambda: "SPEECH OUTPUT:" in self.text(), 60, "Orca's first words in its log", interval=0.1)
+        h.log(f"Orca runs, logging to {self.log_path}")
+
+    def text(self):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def said(self):
+        """Every utterance Orca sent to speech, in order."""
+        # An utterance of several lines goes on in indented lines.
+        text = re.sub(r"\n {18}", "\n", self.text())
+        return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\[?\{'", text, re.S)
+
+    def mark(self):
+        """Where the log stands: what is said from now on comes after it."""
+        return len(self.said())
+
+    def said_since(self, mark, words):
+        return any(words in u for u in self.said()[mark:])
+
+    def wait_said(self, words, what, timeout=20, after=0):
+        """Waits until an utterance after the mark holds `words`."""
+        try:
+            h.wait_until(lambda: self.said_since(after, words), timeout, what, interval=0.05)
+        except h.Failure:
+            raise h.Failure(f"{what}: Orca never said {words!r}; its last words: {self.said()[-8:]!r}")
+        h.log(f"{what}: said")
+
+
+class SpaceBar:
+    """The space bar on the game's window. A pair of presses in quick
+    succession is one wing beat: the second press of a pair is a double
+    click's, and the press after it begins a click again."""
+
+    def __init__(self, run, game):
+        self.run, self.game, self.last = run, game, None
+        run.display.run("xdotool", "windowactivate", "--sync", str(game.wid), check=False)
+
+    def press(self):
+        """One press, alone: a click."""
+        while self.last is not None and time.monotonic() - self.last < SINGLE_GAP_S:
+            time.sleep(0.01)
+        self.run.display.run("xdotool", "key", "space")
+        self.last = time.monotonic()
+
+    def beat(self):
+        """One click, whenever the one before was."""
+        self.run.display.run("xdotool", "key", "--delay", "30", "space", "space")
+        self.last = time.monotonic()
+
+
+class Steering:
+    """Where the hero is and how far he has flown, read from the accessible
+    tree as the flight goes (without listening to its events)."""
+
+    def __init__(self, game):
+        import pyatspi
+        self.pyatspi, self.game = pyatspi, game
+
+    def canvas(self):
+        for app in self.pyatspi.Registry.getDesktop(0):
+            try:
+                if app is None or app.get_process_id() != self.game.proc.pid:
+                    continue
+                for frame in app:
+                    if frame is not None and frame.getRoleName() == "frame" and frame.name == h.TITLE:
+                        for c in frame:
+                            if c is not None and c.getRoleName() == "filler":
+                                return c
+            except Exception:
+                continue
+        return None
+
+    def read(self):
+        """(the label's words, the hero's altitude as a share of the canvas
+        from its bottom), or None between two pages."""
+        canvas = self.canvas()
+        if canvas is None:
+            return None
+        try:
+            area = canvas.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+            words, altitude = None, None
+            for c in canvas:
+                if c.getRoleName() == "label":
+                    t = c.queryText()
+                    words = t.getText(0, t.characterCount)
+                elif c.getRoleName() == "image" and c.name == HERO:
+                    hero = c.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+                    altitude = 1.0 - (hero.y - area.y) / area.height
+            return words, altitude
+        except Exception:
+            return None
+
+
+def fly_by_keys(keys, steering, distance, aim=0.6):
+    """A flight until the label reads `distance`: a beat whenever the hero
+    is below `aim` of the height."""
+    started = time.monotonic()
+    while True:
+        seen = steering.read()
+        h.check(time.monotonic() - started < 120, f"the flight took too long: {seen!r}")
+        if seen is None or seen[0] is None:
+            continue
+        words, altitude = seen
+        if words == str(distance) or not words.isdigit() and words != MELTING:
+            return words
+        if altitude is not None and altitude < aim:
+            keys.beat()
+        else:
+            time.sleep(0.02)
+
+
+def orca_case(run, bus, _reader):
+    import sound
+    server = sound.SoundServer(run.work)
+    orca = Orca(run, bus, server)
+    folder = run.copy_stage("orca")
+    game = run.start(folder, {"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
+                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None,
+                              "PULSE_SERVER": f"unix:{server.socket}"})
+    game.find_canvas()
+    open0, open1 = OPEN0.lstrip("\n"), OPEN1.lstrip("\n")
+    where_open0 = open0 + "\n" + PICTURE_WORDS["open0.bmp"]
+    orca.wait_said(TITLE_WORDS, "the title, as the window takes the focus")
+    # A menu item chosen: the focus is back on the canvas, which Orca reads.
+    mark = orca.mark()
+    h.tick_infinite_mode(run, game)
+    orca.wait_said(TITLE_WORDS, "the title, the focus back from the menu", after=mark)
+    keys = SpaceBar(run, game)
+
+    # The story, each page after its press.
+    mark = orca.mark()
+    keys.press()
+    orca.wait_said(open0, "the first page", after=mark)
+    # Orca's "where am I" (Enter on the keypad) reads what the canvas shows now.
+    run.display.run("xdotool", "key", "KP_Enter")
+    orca.wait_said(where_open0, "where am I on the first page", after=mark)
+    # Flat review's line (Up on the keypad): the page's words and its picture.
+    flat_from = orca.mark()
+    run.display.run("xdotool", "key", "KP_Up")
+    orca.wait_said(OPEN0 + " " + PICTURE_WORDS["open0.bmp"], "flat review on the first page", after=flat_from)
+    flat_to = orca.mark()
+    mark = orca.mark()
+    keys.press()
+    orca.wait_said(open1, "the second page", after=mark)
+    keys.press()
+    orca.wait_said(FLIGHT_START, "the flight's start", after=mark)
+
+    # A flight of 31 in infinite mode, then up to the top and the melting
+    # wings, then left alone to the bottom.
+    steering = Steering(game)
+    reached = fly_by_keys(keys, steering, 31)
+    h.check(reached == "31", f"the flight ended at {reached!r}")
+    mark = orca.mark()
+    beats, distance = 0, 31
+    while not orca.said_since(mark, MELTING):
+        h.check(beats < 200, f"no melting words after {beats} beats")
+        keys.beat()
+        beats += 1
+        seen = steering.read()
+        if seen is not None and seen[0] is not None and seen[0].isdigit():
+            distance = max(distance, int(seen[0]))
+    orca.wait_said(FALLEN, "the death", timeout=60, after=mark)
+
+    # The next press: the name prompt, which says how far he flew and
+    # which place that is. The tree may lag a beat behind the game: the
+    # distance said is the last one read there or the next.
+    mark = orca.mark()
+    keys.press()
+    prompt = h.wait_until(lambda: run.display.windows("1位"), 10, "the name prompt titled 1位")[0]
+    orca.wait_said("、1位", "the prompt's distance and place", after=mark)
+    prompt_heard = next(m.group(0) for u in orca.said()[mark:] for m in [re.search(r"距離 (\d+)、1位", u)] if m)
+    h.check(int(prompt_heard.split()[1].split("、")[0]) in (distance, distance + 1),
+            f"the prompt says {prompt_heard!r}; the flight went {distance}")
+    run.display.activate(prompt)
+    run.display.run("xdotool", "type", "--delay", "40", "HOSHI")
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Return")
+    h.wait_until(lambda: not run.display.windows("1位"), 10, "the name prompt to close")
+    orca.wait_said(TITLE_WORDS, "the title after the prompt", after=mark)
+
+    # A game to the goal: the story again, a flight of 30 and both ending pages.
+    mark = orca.mark()
+    h.tick_infinite_mode(run, game)
+    orca.wait_said(TITLE_WORDS, "the title, the focus back from the menu again", after=mark)
+    keys = SpaceBar(run, game)
+    mark = orca.mark()
+    for _ in range(3):
+        keys.press()
+    orca.wait_said(FLIGHT_START, "the second flight's start", after=mark)
+    reached = fly_by_keys(keys, steering, 30)
+    h.check(reached.lstrip("\n") == END0, f"the flight ended at {reached!r}")
+    mark = orca.mark()
+    orca.wait_said(END0, "the first ending page", after=mark - 1)
+    keys.press()
+    orca.wait_said(END1, "the second ending page", after=mark)
+    mark = orca.mark()
+    keys.press()
+    orca.wait_said(TITLE_WORDS, "the title after the ending", after=mark)
+
+    # Every text of the game that Orca said, in order: each once where it
+    # was shown (the title also whenever the focus came back to it).
+    expected = [TITLE_WORDS, TITLE_WORDS, open0, where_open0, open1, FLIGHT_START, MELTING, FALLEN,
+                prompt_heard, TITLE_WORDS, TITLE_WORDS, open0, open1, FLIGHT_START, END0, END1, TITLE_WORDS]
+    said = orca.said()
+    said = said[:flat_from] + said[flat_to:]
+    heard = [w for w in (game_words(u, expected) for u in said) if w is not None]
+    h.log(f"Orca said, of the game's words: {heard!r}")
+    # As the window is active again after the prompt, Orca reads the focused
+    # canvas of its own accord at times, beside the game's notification.
+    after_prompt = expected.index(prompt_heard) + 1
+    read_twice = expected[:after_prompt] + [TITLE_WORDS] + expected[after_prompt:]
+    h.check(heard in (expected, read_twice), f"Orca's words differ from the game's, in order: {heard!r}")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
+def game_words(utterance, texts):
+    """The longest of the game's texts that one utterance holds, if any."""
+    held = [t for t in texts if t in utterance]
+    return max(held, key=len) if held else None
+
+
 def scenario(run, args):
     bus = Bus(run)
-    reader = Reader()
-    cases = [("reader", reader_case), ("keys", keys_case), ("prompt", prompt_case)]
+    reader = Reader() if args.case != "orca" else None
+    cases = [("reader", reader_case), ("keys", keys_case), ("held", held_case), ("menu-keys", menu_keys_case), ("prompt", prompt_case),
+             ("orca", orca_case)]
     h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
 
 

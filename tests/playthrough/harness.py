@@ -520,7 +520,8 @@ class Display:
 class Game:
     """One run of the game from a folder of its own."""
 
-    def __init__(self, run, folder, extra_env=None):
+    def __init__(self, run, folder, extra_env=None, wrapper=()):
+        """`wrapper`: a command that runs the game (prlimit with its options)."""
         self.run, self.display, self.folder = run, run.display, folder
         env = dict(self.display.env)
         # No sound server unless a scenario brings one: the game must not find
@@ -533,7 +534,7 @@ class Game:
             else:
                 env[key] = value
         self.log_path = os.path.join(run.work, f"game-{os.path.basename(folder)}.log")
-        self.proc = spawn([os.path.join(folder, EXE)], env=env, cwd=run.work,
+        self.proc = spawn(list(wrapper) + [os.path.join(folder, EXE)], env=env, cwd=run.work,
                           stdout=self.log_path, stderr=subprocess.STDOUT)
         self.started = time.monotonic()
         self.wid = None
@@ -749,8 +750,8 @@ class Run:
             os.remove(with_score)
         return folder
 
-    def start(self, folder, extra_env=None):
-        game = Game(self, folder, extra_env)
+    def start(self, folder, extra_env=None, wrapper=()):
+        game = Game(self, folder, extra_env, wrapper)
         game.wait_window()
         return game
 
@@ -848,6 +849,18 @@ def click_into_flight(run, game):
     game.click_canvas(0.5, 0.6)
     expect_picture(run, game, "open1.bmp")
     game.click_canvas(0.5, 0.7)
+
+
+def tick_times(count):
+    """When the gravity ticks come, in seconds after the flight start: after
+    500 ms, then 10 ms less each time down to 90 ms."""
+    times, at, interval = [], 0, 500
+    for _ in range(count):
+        at += interval
+        times.append(at / 1000)
+        if interval >= 100:
+            interval -= 10
+    return times
 
 
 def start_flight(run, game):

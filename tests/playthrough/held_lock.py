@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 """Another program keeps scr.dat's lock (`flock scr.dat sleep 600`, as a
 backup tool or a copy of the game that hangs would): the game still shows
-its window, closes with 0 and writes its table. The lock held alone from
-before the start, a lock shared by readers taken after the start, and
-SIGTERM while the game waits for the lock at start-up."""
+its window and closes with 0, and with no entry of its own to keep it
+writes nothing over the other program's lock: the file keeps its bytes.
+The lock held alone from before the start, a lock shared by readers taken
+after the start, and SIGTERM while the game waits for the lock at
+start-up."""
 
 import fcntl
 import os
@@ -13,7 +15,7 @@ import struct
 
 import harness as h
 
-# A table of one entry, shorter than a whole table: the save makes it 60 bytes.
+# A table of one entry, shorter than a whole table: a save makes it 60 bytes.
 PREPARED = b"ABC       " + struct.pack("<h", 120)
 SAVED = PREPARED + bytes(h.TABLE_BYTES - len(PREPARED))
 
@@ -48,11 +50,11 @@ def opened(game, path):
     return False
 
 
-def check_saved(name, score, holder):
+def check_kept(name, score, holder):
     h.check(holder.poll() is None, f"{name}: flock let go of the lock")
     with open(score, "rb") as f:
         data = f.read()
-    h.check(data == SAVED, f"{name}: scr.dat is\n  {data.hex()}\nnot\n  {SAVED.hex()}")
+    h.check(data == PREPARED, f"{name}: scr.dat is\n  {data.hex()}\nnot\n  {PREPARED.hex()}")
 
 
 def prepared_copy(run, name):
@@ -64,12 +66,12 @@ def prepared_copy(run, name):
     return folder, score
 
 
-def closed_and_saved(game, name, score, holder):
-    """Closes the game as a player does; its table must be saved whole."""
+def closed_and_kept(game, name, score, holder):
+    """Closes the game as a player does; the file must be as it was."""
     game.close()
     code = game.wait_exit()
     h.check(code == 0, f"{name}: exit status {code}")
-    check_saved(name, score, holder)
+    check_kept(name, score, holder)
     h.end_process(holder)
 
 
@@ -79,7 +81,7 @@ def held_at_start(run, name):
     game = run.start(folder)
     game.find_canvas()
     h.expect_picture(run, game, "stt.bmp")
-    closed_and_saved(game, name, score, holder)
+    closed_and_kept(game, name, score, holder)
 
 
 def shared_after_start(run, name):
@@ -87,7 +89,7 @@ def shared_after_start(run, name):
     game = run.start(folder)
     game.find_canvas()
     holder = hold_lock(score, shared=True)
-    closed_and_saved(game, name, score, holder)
+    closed_and_kept(game, name, score, holder)
 
 
 def sigterm_while_waiting(run, name):
@@ -99,7 +101,7 @@ def sigterm_while_waiting(run, name):
     game.send(signal.SIGTERM)
     code = game.wait_exit()
     h.check(code == 0, f"{name}: exit status {code}")
-    check_saved(name, score, holder)
+    check_kept(name, score, holder)
     h.end_process(holder)
 
 

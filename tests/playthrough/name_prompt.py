@@ -10,7 +10,7 @@ import struct
 import time
 
 import harness as h
-from death import death_words
+from death import death_words, wait_for_words
 
 OPTIONS_MENU = 1        # メニュウ, オプション, 初期化スタート, ランキング
 INFINITE_ITEM = 1       # ＢＧＭ, 無限モード, 背景効果
@@ -19,23 +19,11 @@ NAME = "HOSHI"
 PROMPT_TITLE = "1位"
 
 
-def tick_times(count):
-    """When the gravity ticks come, in seconds after the flight start: after
-    500 ms, then 10 ms less each time down to 90 ms."""
-    times, at, interval = [], 0, 500
-    for _ in range(count):
-        at += interval
-        times.append(at / 1000)
-        if interval >= 100:
-            interval -= 10
-    return times
-
-
 def fly_level(game, started, beats):
     """One wing beat (+3) after every third gravity tick (-1 each) keeps the
     hero level. The beats alternate between two points 20 % of the canvas
     apart, so that no two make a double click (which would count once)."""
-    ticks = tick_times(3 * beats + 1)
+    ticks = h.tick_times(3 * beats + 1)
     points = [game.canvas_point(0.4, 0.5), game.canvas_point(0.6, 0.5)]
     late = 0.0
     for n in range(beats):
@@ -72,17 +60,7 @@ def scenario(run, args):
     h.check(game.proc.poll() is None, "the game ended during the flight")
 
     # Left alone now, he sinks from about the middle to the bottom.
-    seen = {}
-
-    def dead():
-        seen["shot"] = game.canvas_shot()
-        return len(death_words(seen["shot"])) >= 3
-    try:
-        h.wait_until(dead, 20, "the death words after the last wing beat", interval=0.2)
-    except h.Failure:
-        run.save(seen["shot"], "no-death")
-        raise
-    run.save(seen["shot"], "death")
+    wait_for_words(run, game, death_words, 3, 20, "the death words after the last wing beat")
     h.log(f"the flight lasted {time.monotonic() - started:.1f} s, {flown:.1f} s of it with wing beats")
     h.check(time.monotonic() - started > flown + 2,
             "he fell at once after the last beat: the wing beats did not keep him up")

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,23 +39,23 @@ const auto kWritable = kReadOnly | QFile::WriteOwner;
 
 } // namespace
 
-TEST(DataFolder, NotWritableSaysSoAndNamesTheFile)
+TEST(DataFolder, NotWritableSaysSoAndNamesTheFolderOrTheFile)
 {
     asOrdinaryUser([] {
+        const QString notMade = QStringLiteral("フォルダー「%1」を作ることができません（書き込みが許されていません）。\n");
         const QString refused = QStringLiteral("スコアファイル「scr.dat」を開くことができません（書き込みが許されていません）。\n");
         struct Case {
             const char* what;
             const char* home;       // below the test's folder
             const char* dataHome;   // nullptr: unset
             const char* locked;     // the folder made read-only
-            const char* scoreFile;  // where the box says the file is; nullptr: no box
+            const char* named;      // the folder or the score file the box names
         };
         const Case cases[] = {
-            {"HOME without write permission", "home", nullptr, "home", "home/.local/share/hoshiwatari/scr.dat"},
+            {"HOME without write permission", "home", nullptr, "home", "home/.local"},
             {"~/.local/share without write permission", "home", nullptr, "home/.local/share",
-             "home/.local/share/hoshiwatari/scr.dat"},
-            {"XDG_DATA_HOME's parent without write permission", "home", "locked/data", "locked",
-             "locked/data/hoshiwatari/scr.dat"},
+             "home/.local/share/hoshiwatari"},
+            {"XDG_DATA_HOME's parent without write permission", "home", "locked/data", "locked", "locked/data"},
             {"the data folder itself without write permission", "home", "data", "data/hoshiwatari",
              "data/hoshiwatari/scr.dat"},
         };
@@ -74,7 +75,9 @@ TEST(DataFolder, NotWritableSaysSoAndNamesTheFile)
             else
                 qunsetenv("XDG_DATA_HOME");
 
-            EXPECT_EQ(firstBox(program.path()).toStdString(), (refused + root.filePath(c.scoreFile)).toStdString());
+            const QString named = root.filePath(c.named);
+            const QString box = named.endsWith("/scr.dat") ? refused : notMade.arg(QFileInfo(named).fileName());
+            EXPECT_EQ(firstBox(program.path()).toStdString(), (box + named).toStdString());
             EXPECT_FALSE(QFile::exists(program.filePath("scr.dat"))) << "no fallback into the program's folder";
             QFile::setPermissions(root.filePath(c.locked), kWritable);
         }

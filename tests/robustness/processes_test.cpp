@@ -283,10 +283,11 @@ TEST(ExitWithoutShutdown, TheTableIsWrittenFirst)
 }
 
 // Another program keeps the file's lock, taken alone, from before the start
-// to after the close: the copy neither hangs at start-up nor at its close. It
-// reads the table without the lock and, at its close, writes it anyway,
-// entered into what the file holds then.
-TEST(HeldLock, TheGameWaitsAWhileThenReadsAndWritesWithoutIt)
+// to after the close: the copy neither hangs at start-up nor at its close.
+// It reads the table without the lock, but never writes over it: what the
+// other program wrote stays, and the copy's entry is left out (the test
+// copy's boxes answer the question with its second button).
+TEST(HeldLock, TheGameWaitsAWhileThenReadsWithoutItButNeverWritesOverIt)
 {
     Folder folder;
     folder.write(kStart + "tail");
@@ -302,13 +303,11 @@ TEST(HeldLock, TheGameWaitsAWhileThenReadsAndWritesWithoutIt)
     go(*copy);
     EXPECT_EQ(finish(*copy), 0);
     EXPECT_EQ(folder.read().toHex().toStdString(),
-              (record(name10("OTHER"), 450) + record(name10("ALPHA"), 400) + kStart.mid(12, 36) + "tail")
-                  .toHex()
-                  .toStdString());
+              (record(name10("OTHER"), 450) + kStart.mid(12) + "tail").toHex().toStdString());
 }
 
 // A lock shared by readers, taken by another program after the start: the
-// close still ends the game, the table written.
+// close still ends the game, and writes nothing over it.
 TEST(HeldLock, ASharedLockTakenAfterTheStartDoesNotFreezeTheClose)
 {
     Folder folder;
@@ -318,6 +317,25 @@ TEST(HeldLock, ASharedLockTakenAfterTheStartDoesNotFreezeTheClose)
     const HeldLock held(folder.file(), LOCK_SH);
     go(*copy);
     EXPECT_EQ(finish(*copy), 0);
+    EXPECT_EQ(folder.read().toHex().toStdString(), kStart.toHex().toStdString());
+}
+
+// One copy is held in the middle of its save, with the lock (stopped by the
+// desktop, swapped out, a debugger): a second copy that closes meanwhile
+// writes nothing over it, and once the first goes on its table is whole.
+TEST(HeldLock, ACopyHeldInItsSaveIsNotWrittenOver)
+{
+    Folder folder;
+    folder.write(kStart);
+    auto first = launch(folder, "save", "ALPHA", 400, {"write 1"});
+    EXPECT_EQ(nextLine(*first), QByteArray("held at write 1\n"));
+    auto second = launch(folder, "play", "BRAVO", 450);
+    waitLoaded(*second);
+    go(*second);
+    EXPECT_EQ(finish(*second), 0);
+    EXPECT_EQ(folder.read().toHex().toStdString(), kStart.toHex().toStdString()) << "written over the held save";
+    go(*first);
+    EXPECT_EQ(finish(*first), 0);
     EXPECT_EQ(folder.read().toHex().toStdString(),
               (kStart.left(12) + record(name10("ALPHA"), 400) + kStart.mid(12, 36)).toHex().toStdString());
 }

@@ -59,7 +59,7 @@ QString usage(const QString& ranking)
 {
     return QStringLiteral(
                "使い方: hoshiwatari [--help | --version]\n"
-               "ホシワタリは、ろうの翼のミルテオをマウスのクリックで羽ばたかせ、星まで飛ばすゲームです。\n"
+               "ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。\n"
                "  --help     この説明を表示して終わります\n"
                "  --version  バージョンを表示して終わります\n"
                "Qt のオプション（-platform、-display など）も使えます。\n"
@@ -102,6 +102,9 @@ TEST(Program, AnswersHelpVersionAndUnknownArgumentsWithoutADisplay)
          "hoshiwatari: 「--frobnicate」という指定は使えません（使い方は hoshiwatari --help）。\n"},
         {{"-platform", "offscreen", "ranking"}, 2, "",
          "hoshiwatari: 「ranking」という指定は使えません（使い方は hoshiwatari --help）。\n"},
+        {{"--", "--help"}, 2, "", "hoshiwatari: 「--help」という指定は使えません（使い方は hoshiwatari --help）。\n"},
+        {{"\x1b[31m\x1b]0;pwned\x07"}, 2, "",
+         "hoshiwatari: 「\\x1B[31m\\x1B]0;pwned\\x07」という指定は使えません（使い方は hoshiwatari --help）。\n"},
     };
     const bool hadTable = QFile::exists(portableRanking);
     for (const Case& c : cases) {
@@ -113,6 +116,36 @@ TEST(Program, AnswersHelpVersionAndUnknownArgumentsWithoutADisplay)
         EXPECT_EQ(e.err.toStdString(), c.err.toStdString());
     }
     EXPECT_EQ(QFile::exists(portableRanking), hadTable) << "answering made a ranking";
+}
+
+// An answer that cannot be written is a failure: status 1 and a line on
+// standard error, as the shell's own tools do.
+TEST(Program, AnAnswerThatCannotBeWrittenEndsWithAFailure)
+{
+    QTemporaryDir runtime;
+    struct Case {
+        const char* redirected;   // the shell's words after the program
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {"--help >/dev/full", "hoshiwatari: 標準出力に書き出すことができません（ディスクがいっぱいです）。\n"},
+        {"--version >/dev/full", "hoshiwatari: 標準出力に書き出すことができません（ディスクがいっぱいです）。\n"},
+        {"--help >&-", "hoshiwatari: 標準出力に書き出すことができません（開かれていません）。\n"},
+        {"--version >&-", "hoshiwatari: 標準出力に書き出すことができません（開かれていません）。\n"},
+        // With standard error gone too, the status alone tells.
+        {"--help >/dev/full 2>&-", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirected);
+        const Ended e = run(QStringLiteral("/bin/sh"),
+                            {"-c", QStringLiteral("exec \"$0\" %1").arg(QString::fromUtf8(c.redirected)),
+                             QStringLiteral(HW_PROGRAM)},
+                            bareSession(runtime.path()));
+        EXPECT_TRUE(e.normal);
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.out.toStdString(), "");
+        EXPECT_EQ(e.err.toStdString(), c.err);
+    }
 }
 
 // An installed copy names the file in the user's own folder, and makes
@@ -159,7 +192,7 @@ TEST(Program, HelpNamesAnInstalledCopysRankingInTheUsersFolder)
     ASSERT_TRUE(p.waitForFinished(30'000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).toStdString(),
-              usage(QStringLiteral("（ホームフォルダーがわからないため、ありません）")).toStdString());
+              usage(QStringLiteral("（ホームフォルダーが分からないため、ありません）")).toStdString());
 }
 
 // No display to open: one line naming it, status 1, no abort and no core.
@@ -176,7 +209,7 @@ TEST(Program, WithoutADisplaySaysWhichAndEnds)
         {std::nullopt, unset},
         {QString(), unset},
         {QStringLiteral("garbage"), QStringLiteral("hoshiwatari: ディスプレイ「garbage」を開くことができません（名前の形が正しくありません）。\n")},
-        {dead, QStringLiteral("hoshiwatari: ディスプレイ「%1」を開くことができません（X サーバーに接続できません）。\n").arg(dead)},
+        {dead, QStringLiteral("hoshiwatari: ディスプレイ「%1」を開くことができません（X サーバーへの接続に失敗しました）。\n").arg(dead)},
     };
     for (const Case& c : cases) {
         for (const bool forcedX : {false, true}) {

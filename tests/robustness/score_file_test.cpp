@@ -123,6 +123,7 @@ TEST(ScoreFile, ReadsWhatItCanAndKeepsTheBytesAfterTheTable)
         {"59 bytes: the last score loses its high byte", cutE,
          {sortedRead[0], sortedRead[1], sortedRead[2], sortedRead[3], rec("EEEEEEEEEE", 0x34)},
          cutE + QByteArray(1, '\0')},
+        {"60 bytes", sorted, sortedRead, sorted},
         {"61 bytes", sorted + "Z", sortedRead, sorted},
         {"1 MiB", sorted + pattern(1 << 20).mid(60), sortedRead, sorted},
         {"damaged names", garbage + "tail", garbageRead, garbageWritten},
@@ -615,24 +616,42 @@ TEST(ScoreFileLock, AtStartUpTheWaitEndsWhenThePatienceDoes)
 }
 
 // At the close another program holds the lock (shared or alone) and has
-// written an entry of its own. The game waits while its patience lasts,
-// then writes all the same: the other program's entry is kept, the game's
-// is added, nothing is lost either way.
-TEST(ScoreFileLock, AtTheCloseTheTableIsWrittenIntoWhatTheFileHoldsThen)
+// written an entry of its own. The game waits while its patience lasts; a
+// lock let go meanwhile is taken and the table written into what the file
+// holds then. A lock kept through the wait is never written over: the
+// player is asked whether to wait again or to end without the run's entry,
+// and without a box to ask in (a quit signal, an exit()) the entry is left
+// out at once. Standard error names an entry left out; the file keeps all
+// it held either way.
+TEST(ScoreFileLock, AtTheCloseALockKeptByAnotherIsNeverWrittenOver)
 {
+    enum class End { Close, CloseThenSignal, Signal, Exit };
     struct Case {
         const char* what;
-        int how;               // the other program's lock
-        int letGoAfter;        // waits before it lets go; 0: never
+        int how;                         // the other program's lock
+        int letGoAfter;                  // waits before it lets go; 0: never
+        std::vector<bool> answers;       // the player's answers to the question
+        End end;
+        bool entry;                      // whether the run makes an entry
         int waits;
-        bool lockedAtTheWrite;
+        int questions;
+        bool written;                    // with the game's entry, under the lock
     };
     const Case cases[] = {
-        {"shared, let go during the wait", LOCK_SH, 1, 1, true},
-        {"shared, held for good", LOCK_SH, 0, 3, false},
-        {"alone, held for good", LOCK_EX, 0, 3, false},
+        {"shared, let go during the wait", LOCK_SH, 1, {}, End::Close, true, 1, 0, true},
+        {"alone, let go during the wait", LOCK_EX, 2, {}, End::Close, true, 2, 0, true},
+        {"shared, kept, the player ends without it", LOCK_SH, 0, {false}, End::Close, true, 3, 1, false},
+        {"alone, kept, the player ends without it", LOCK_EX, 0, {false}, End::Close, true, 3, 1, false},
+        {"kept, the player waits again, let go then", LOCK_EX, 4, {true}, End::Close, true, 4, 1, true},
+        {"kept, the player waits twice, kept for good", LOCK_EX, 0, {true, true, false}, End::Close, true, 9, 3, false},
+        {"kept, a quit signal while the question is open", LOCK_EX, 0, {true}, End::CloseThenSignal, true, 3, 1,
+         false},
+        {"kept, the close comes from a quit signal", LOCK_EX, 0, {true}, End::Signal, true, 3, 0, false},
+        {"kept, a library calls exit()", LOCK_EX, 0, {true}, End::Exit, true, 3, 0, false},
+        {"kept, no entry of this run to keep", LOCK_EX, 0, {true}, End::Close, false, 3, 0, false},
     };
     const QByteArray start = table({500, 400, 300, 200, 100}) + "tail";
+    const QByteArray theirs = record("OTHER     ", 450) + start.mid(12);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Game g;
@@ -644,19 +663,27 @@ TEST(ScoreFileLock, AtTheCloseTheTableIsWrittenIntoWhatTheFileHoldsThen)
                 ++waits;
                 if (waits == c.letGoAfter)
                     other.letGo();
-                return waits < 3;
+                return waits % 3 != 0;   // three waits, then the patience ends
             };
         };
         g.start();
         ASSERT_EQ(waits, 0);
-        g.dialogs.answers.push_back(QStringLiteral("NEW"));
-        offer(g, 350);
+        if (c.entry) {
+            g.dialogs.answers.push_back(QStringLiteral("NEW"));
+            offer(g, 350);
+        }
         other.take(c.how);
         {
             QFile f(g.file(kFile));
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             f.write(record("OTHER     ", 450));
         }
+        g.dialogs.againAnswers.assign(c.answers.begin(), c.answers.end());
+        if (c.end == End::CloseThenSignal)
+            g.dialogs.whileOpen = [&](const ShownBox& box) {
+                if (box.kind == ShownBox::Question)
+                    g.fom().quitSignalled();
+            };
         std::optional<bool> lockedAtWrite;
         g.onJournal = [&](const QString& e) {
             if (e == "file write 1") {
@@ -664,15 +691,48 @@ TEST(ScoreFileLock, AtTheCloseTheTableIsWrittenIntoWhatTheFileHoldsThen)
                 lockedAtWrite = !other.freeFor(LOCK_SH);
             }
         };
-        g.fom().requestClose();
+        switch (c.end) {
+        case End::Close:
+        case End::CloseThenSignal: g.fom().requestClose(); break;
+        case End::Signal: g.fom().quitSignalled(); break;
+        case End::Exit: g.fom().saveBeforeExit(); break;
+        }
         EXPECT_EQ(waits, c.waits);
-        EXPECT_EQ(lockedAtWrite, c.lockedAtTheWrite);
-        EXPECT_EQ(g.endedWith, std::vector<int>{0});
-        EXPECT_EQ(g.readFile(kFile).toHex().toStdString(),
-                  (record("OTHER     ", 450) + start.mid(12, 12) + record("NEW       ", 350) + start.mid(24, 24)
-                   + "tail")
-                      .toHex()
-                      .toStdString());
+        const std::vector<ShownBox> questions = boxes(g, ShownBox::Question);
+        ASSERT_EQ(int(questions.size()), c.questions);
+        for (const ShownBox& q : questions) {
+            EXPECT_EQ(q.title, QStringLiteral("ホシワタリ"));
+            EXPECT_EQ(q.text, QStringLiteral("スコアファイル「scr.dat」を保存できません（ほかのプログラムが使っています）。\r\n"
+                                             "この回の記録: NEW(350)\r\n\r\n"
+                                             "「待つ」で、そのプログラムがファイルを使い終わるのをもう一度待ちます。"
+                                             "「保存せずに終了」で、この回の記録を残さずに終了します（ファイルにある記録は消えません）。"));
+        }
+        for (const auto& [again, giveUp] : g.dialogs.questionButtons) {
+            EXPECT_EQ(again, QStringLiteral("待つ"));
+            EXPECT_EQ(giveUp, QStringLiteral("保存せずに終了"));
+        }
+        EXPECT_TRUE(boxes(g, ShownBox::Error).empty());
+        if (c.end != End::Exit) {
+            EXPECT_EQ(g.endedWith, std::vector<int>{0});
+        }
+        if (c.written) {
+            EXPECT_EQ(lockedAtWrite, true);
+            EXPECT_EQ(g.readFile(kFile).toHex().toStdString(),
+                      (record("OTHER     ", 450) + start.mid(12, 12) + record("NEW       ", 350) + start.mid(24, 24)
+                       + "tail")
+                          .toHex()
+                          .toStdString());
+            EXPECT_TRUE(g.errorLines.empty());
+        } else {
+            EXPECT_EQ(lockedAtWrite, std::nullopt) << "written over the other program's lock";
+            EXPECT_EQ(g.readFile(kFile).toHex().toStdString(), theirs.toHex().toStdString());
+            const std::vector<QString> said =
+                c.entry ? std::vector<QString>{QStringLiteral("hoshiwatari: スコアファイル「") + g.file(kFile)
+                                               + QStringLiteral("」を保存できません（ほかのプログラムが使っています）。"
+                                                                "この回の記録 NEW(350) は保存されていません。")}
+                        : std::vector<QString>{};
+            EXPECT_EQ(g.errorLines, said);
+        }
     }
 }
 

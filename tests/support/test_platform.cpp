@@ -22,9 +22,9 @@ void ScriptedDialogs::error(const QString& text, const QString& title)
         whileOpen(shown.back());
 }
 
-QString ScriptedDialogs::input(const QString& prompt, const QString& title)
+QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& heard)
 {
-    shown.push_back({ShownBox::Input, prompt, title});
+    shown.push_back({ShownBox::Input, prompt, title, heard});
     // Closed from outside or not, the box gives what the player typed.
     if (whileOpen)
         whileOpen(shown.back());
@@ -32,6 +32,21 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title)
         return {};
     const QString a = answers.front() ? *answers.front() : QString();
     answers.pop_front();
+    return a;
+}
+
+bool ScriptedDialogs::askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp)
+{
+    shown.push_back({ShownBox::Question, text, title});
+    questionButtons.emplace_back(again, giveUp);
+    const int closedBefore = closeAllCalls;
+    if (whileOpen)
+        whileOpen(shown.back());
+    // Closed from outside, the question gives the second answer.
+    if (closeAllCalls != closedBefore || againAnswers.empty())
+        return false;
+    const bool a = againAnswers.front();
+    againAnswers.pop_front();
     return a;
 }
 
@@ -101,6 +116,7 @@ void Game::start()
                 case RecordAccess::Close: note(QStringLiteral("file close")); break;
                 }
             },
+        .printError = [this](const QString& line) { errorLines.push_back(line); },
     });
     if (setUpScoreFile)
         setUpScoreFile(FomTestAccess::scoreFile(*fom_));

@@ -25,16 +25,18 @@ public:
 namespace testing_support {
 
 struct ShownBox {
-    enum Kind { Message, Error, Input } kind;
+    enum Kind { Message, Error, Input, Question } kind;
     QString text;
     QString title;
+    QString heard = {};   // what a screen reader says of it beside its words
 };
 
 class ScriptedDialogs final : public platform::Dialogs {
 public:
     void message(const QString& text, const QString& title) override;
     void error(const QString& text, const QString& title) override;
-    QString input(const QString& prompt, const QString& title) override;
+    QString input(const QString& prompt, const QString& title, const QString& heard = {}) override;
+    bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp) override;
     void closeAll() override { ++closeAllCalls; }
 
     std::vector<ShownBox> shown;
@@ -42,6 +44,10 @@ public:
     // OK and also when the box is closed from outside (closeAll); nullopt is
     // Cancel. Empty: Cancel.
     std::deque<std::optional<QString>> answers;
+    // Answers for the question, in order: true for its first button.
+    // Empty: the second. The buttons' words of each question asked.
+    std::deque<bool> againAnswers;
+    std::vector<std::pair<QString, QString>> questionButtons;
     // Runs while a box is open, as the player's (or a signal's) doing.
     std::function<void(const ShownBox&)> whileOpen;
     int closeAllCalls = 0;
@@ -52,6 +58,11 @@ struct SoundCommand {
     double atMs;
     bool operator==(const SoundCommand&) const = default;
 };
+
+inline void PrintTo(const SoundCommand& c, std::ostream* os)
+{
+    *os << c.word.toStdString() << " at " << c.atMs << " ms";
+}
 
 class RecordingSound final : public platform::SoundControl {
 public:
@@ -152,6 +163,8 @@ public:
     // built and before its start-up runs (to set its lock's wait, or faults
     // in the calls that write it).
     std::function<void(platform::RecordFile&)> setUpScoreFile;
+    // The lines the window had for standard error.
+    std::vector<QString> errorLines;
 
 private:
     void note(const QString& entry);

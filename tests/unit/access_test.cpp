@@ -10,6 +10,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ void fallToTheBottom(Game& g)
 struct Switch {
     explicit Switch(Game& g) : canvas(g.fom().window.canvas())
     {
-        canvas.keyClockMs = [this] { return now; };
+        canvas.switchClockMs = [this] { return now; };
     }
     void tap(Qt::Key key, int afterMs = 1000)
     {
@@ -235,4 +237,143 @@ TEST(OneSwitch, AQuickSecondPressOrAHeldKeyGivesNoSecondBeat)
     QApplication::sendEvent(&keys.canvas, &up);
     EXPECT_EQ(f.st.wingFrame, 1);
     EXPECT_EQ(f.LBl.text(), "2") << "the held key was one beat";
+}
+
+namespace {
+
+const QString kMelting = QString::fromUtf16(u"つ、翼が溶ける");
+const QString kHowToStart = QString::fromUtf16(u"クリック、スペースキーかリターンキーで始まります。");
+
+QString unbroken(QString s)
+{
+    while (s.startsWith('\n'))
+        s.remove(0, 1);
+    return s;
+}
+
+} // namespace
+
+TEST(ScreenReader, EachTurnOfTheGameIsSaidOnceAndWhereAmIReadsWhatIsShown)
+{
+    // A whole game to the goal, step by step: what is said as the canvas
+    // turns to each view, and what the canvas is called there.
+    enum Step { Click, Beat, Melt, LastBeat };
+    struct Case {
+        const char* where;
+        Step step;
+        QString said;
+        QString called;
+    };
+    const QString title = kTitlePicture + "\n" + kHowToStart;
+    const Case cases[] = {
+        {"first page", Click, unbroken(kOpen0), unbroken(kOpen0) + "\n" + kOpen0Picture},
+        {"second page", Click, unbroken(kOpen1), unbroken(kOpen1) + "\n" + kOpen1Picture},
+        {"flight start", Click, QString::fromUtf16(u"飛び立った。距離 1"), QString::fromUtf16(u"距離 1")},
+        {"a beat that does not count", Beat, {}, QString::fromUtf16(u"距離 1")},
+        {"a beat that counts", Beat, {}, QString::fromUtf16(u"距離 2")},
+        {"melting", Melt, kMelting, kMelting},
+        {"the distance again", Beat, {}, QString::fromUtf16(u"距離 3")},
+        {"the goal", LastBeat, unbroken(kEnd0), unbroken(kEnd0) + "\n" + kEnd0Picture},
+        {"second ending page", Click, unbroken(kEnd1), unbroken(kEnd1) + "\n" + kEnd1Picture},
+        {"the title again", Click, title, title},
+    };
+    Game g;
+    g.start();
+    FOM& f = g.fom();
+    platform::Canvas& canvas = f.window.canvas();
+    platform::CanvasView before = platform::viewOf(canvas);
+    EXPECT_EQ(platform::describeView(before), title) << "title";
+    for (const Case& c : cases) {
+        switch (c.step) {
+        case Click: g.clickLabel(); break;
+        case Beat:
+            f.st.altitude = 50;   // well below the top
+            g.clickLabel();
+            break;
+        case Melt:
+            f.st.altitude = 99;
+            g.clickLabel();
+            break;
+        case LastBeat:
+            f.st.distance = 29;
+            f.st.wingFrame = 2;
+            f.st.altitude = 50;
+            g.clickLabel();
+            break;
+        }
+        const platform::CanvasView now = platform::viewOf(canvas);
+        EXPECT_EQ(platform::announcement(before, now), c.said) << c.where;
+        EXPECT_EQ(platform::describeView(now), c.called) << c.where;
+        // The same view again says nothing.
+        EXPECT_EQ(platform::announcement(now, now), QString()) << c.where;
+        before = now;
+    }
+}
+
+TEST(ScreenReader, DeathsAreSaidAndTheNamePromptSaysTheDistanceAndThePlace)
+{
+    Game g;
+    g.start();
+    g.startFlight();
+    platform::CanvasView before = platform::viewOf(g.fom().window.canvas());
+    fallToTheBottom(g);
+    const platform::CanvasView now = platform::viewOf(g.fom().window.canvas());
+    EXPECT_EQ(platform::announcement(before, now), kFallen);
+    EXPECT_EQ(platform::describeView(now), kFallen);
+
+    EXPECT_EQ(platform::distanceAndPlace(31, 1), QString::fromUtf16(u"距離 31、1位"));
+    EXPECT_EQ(platform::distanceAndPlace(120, 5), QString::fromUtf16(u"距離 120、5位"));
+}
+
+TEST(OneSwitch, TheMouseAndTheKeysAreOneSwitchForADoubleClick)
+{
+    // Two presses on the title, by the mouse or a key, some time apart:
+    // within the double-click time the second is a double click's (one
+    // page), whichever device made each; from then on it is a click.
+    enum Device { Mouse, Key };
+    struct Case {
+        Device first;
+        Device second;
+        int gapMs;
+        int pages;
+    };
+    const int within = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const Case cases[] = {
+        {Key, Key, 80, 1},           {Key, Key, within - 1, 1},     {Key, Key, within, 2},
+        {Mouse, Key, 80, 1},         {Mouse, Key, within - 1, 1},   {Mouse, Key, within, 2},
+        {Key, Mouse, 80, 1},         {Key, Mouse, within - 1, 1},   {Key, Mouse, within, 2},
+        {Mouse, Mouse, 80, 1},       {Mouse, Key, 1000, 2},         {Key, Mouse, 1000, 2},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.start();
+        Switch keys(g);
+        platform::Canvas& canvas = keys.canvas;
+        const QPoint middle = canvas.rect().center();
+        bool mouseBefore = false;
+        const auto press = [&](Device d) {
+            if (d == Key) {
+                QTest::keyClick(&canvas, Qt::Key_Space);
+            } else if (mouseBefore && c.gapMs < within) {
+                // Two presses of the mouse: Qt itself makes the second a double click.
+                QTest::mouseDClick(&canvas, Qt::LeftButton, Qt::NoModifier, middle);
+                QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, middle);
+            } else {
+                QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, middle);
+            }
+            mouseBefore = d == Mouse;
+        };
+        keys.now = 5000;
+        press(c.first);
+        keys.now += c.gapMs;
+        press(c.second);
+        EXPECT_EQ(g.fom().st.page, c.pages) << "first " << c.first << ", second " << c.second << ", "
+                                            << c.gapMs << " ms apart";
+        // The press after a double click's second begins a click again.
+        if (c.pages == 1) {
+            keys.now += 10;
+            press(c.first == Key ? Mouse : Key);
+            EXPECT_EQ(g.fom().st.page, 2) << "third press after " << c.first << ", " << c.second;
+        }
+    }
 }

@@ -445,7 +445,7 @@ struct SwitchKeys : ::testing::Test {
         back.onClick = [this] { clicks.push_back("back"); };
         label.onClick = [this] { clicks.push_back("label"); };
         canvas.onMouseDown = [this](Qt::MouseButton b) { downs.push_back(b); };
-        canvas.keyClockMs = [this] { return now; };
+        canvas.switchClockMs = [this] { return now; };
     }
     // A key event through Qt's delivery; `repeat` is the auto-repeat flag.
     bool send(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {}, bool repeat = false)

@@ -36,7 +36,12 @@ TEST(CommandLine, QtsOptionsPassTheGamesAreAnsweredTheRestRefused)
         {{"--help=all"}, CommandLine::Unknown, "--help=all"},
         {{"scr.dat"}, CommandLine::Unknown, "scr.dat"},
         {{"-"}, CommandLine::Unknown, "-"},
-        {{"--"}, CommandLine::Unknown, "--"},
+        // "--" ends the options: nothing may follow, not even an option.
+        {{"--"}, CommandLine::Play, ""},
+        {{"-platform", "offscreen", "--"}, CommandLine::Play, ""},
+        {{"--", "--help"}, CommandLine::Unknown, "--help"},
+        {{"--", "scr.dat", "x"}, CommandLine::Unknown, "scr.dat"},
+        {{"--help", "--"}, CommandLine::Help, ""},
         {{"-platformx"}, CommandLine::Unknown, "-platformx"},
         {{"--frobnicate", "--help"}, CommandLine::Unknown, "--frobnicate"},
     };
@@ -51,5 +56,29 @@ TEST(CommandLine, QtsOptionsPassTheGamesAreAnsweredTheRestRefused)
         const CommandLine line = platform::readCommandLine(int(argv.size()), argv.data());
         EXPECT_EQ(line.asked, c.asked);
         EXPECT_EQ(line.unknown.toStdString(), c.unknown);
+    }
+}
+
+// An argument is shown as typed, except what a terminal would act on.
+TEST(CommandLine, AnUnknownArgumentIsShownWithItsControlCharactersEscaped)
+{
+    struct Case {
+        QString argument;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("--frobnicate"), "--frobnicate"},
+        {QStringLiteral("ランキング"), "ランキング"},
+        {QStringLiteral("\x1b[2J\x1b]0;title\x07"), "\\x1B[2J\\x1B]0;title\\x07"},
+        {QStringLiteral("a\nb\tc\rd"), "a\\nb\\tc\\rd"},
+        {QStringLiteral("\x7f\x01"), "\\x7F\\x01"},
+        {QString(QChar(0x9b)) + QStringLiteral("31m"), "\\u009B31m"},   // the one-character CSI
+        {QString(QChar(0x202e)) + QStringLiteral("txt.exe"), "\\u202Etxt.exe"},   // turns the text around
+        {QStringLiteral("C:\\x1B"), "C:\\\\x1B"},   // a backslash typed is not an escape
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(platform::unknownArgumentText(c.argument).toStdString(),
+                  std::string("hoshiwatari: 「") + c.shown + "」という指定は使えません（使い方は hoshiwatari --help）。\n");
     }
 }

@@ -232,3 +232,68 @@ TEST(MessageBox, TheErrorBoxShowsItsLinesAndTitleAndClosesWithOk)
     EXPECT_EQ(shown, QStringLiteral("「stt.bmp」を読めません。\n\nゲームを終了します。"));
     EXPECT_EQ(buttons, 1);
 }
+
+namespace {
+
+QPushButton* buttonLabelled(QWidget* box, const QString& label)
+{
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+        if (b->text() == label)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Question, GivesTrueForTheFirstButtonAndForWhatLosesNothing)
+{
+    enum class Answer { AgainButton, GiveUpButton, ReturnKey, EscapeKey, ClosedFromOutside };
+    struct Case {
+        const char* what;
+        Answer answer;
+        bool again;
+    };
+    const Case cases[] = {
+        {"the first button", Answer::AgainButton, true},
+        {"the second button", Answer::GiveUpButton, false},
+        {"Return", Answer::ReturnKey, true},
+        {"Escape", Answer::EscapeKey, true},
+        {"closed from outside", Answer::ClosedFromOutside, false},
+    };
+    const QString again = QStringLiteral("待つ"), giveUp = QStringLiteral("保存せずに終了");
+    for (const Case& c : cases) {
+        platform::QtDialogs dialogs;
+        QString title, shown;
+        QStringList labels;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool modal = false;
+        WhenTheBoxOpens player([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            shown = box->text();
+            icon = box->icon();
+            modal = box->isModal();
+            for (QAbstractButton* b : box->buttons())
+                labels << b->text();
+            labels.sort();
+            switch (c.answer) {
+            case Answer::AgainButton: buttonLabelled(box, again)->click(); break;
+            case Answer::GiveUpButton: buttonLabelled(box, giveUp)->click(); break;
+            case Answer::ReturnKey: QTest::keyClick(box, Qt::Key_Return); break;
+            case Answer::EscapeKey: QTest::keyClick(box, Qt::Key_Escape); break;
+            case Answer::ClosedFromOutside: dialogs.closeAll(); break;
+            }
+        });
+        WhenTheBoxOpens::stuck = false;
+        const bool given = dialogs.askAgain(QStringLiteral("一行目。\r\n二行目。"), QStringLiteral("ホシワタリ"), again, giveUp);
+        ASSERT_TRUE(player.opened) << c.what;
+        EXPECT_FALSE(WhenTheBoxOpens::stuck) << c.what << ": the box did not close";
+        EXPECT_EQ(given, c.again) << c.what;
+        EXPECT_EQ(title, QStringLiteral("ホシワタリ")) << c.what;
+        EXPECT_EQ(shown, QStringLiteral("一行目。\n二行目。")) << c.what;
+        EXPECT_EQ(labels, (QStringList{giveUp, again})) << c.what;
+        EXPECT_EQ(icon, QMessageBox::Warning) << c.what;
+        EXPECT_TRUE(modal) << c.what;
+    }
+}

@@ -152,7 +152,11 @@ TEST_F(Flight, AltitudeEdges)
 
 TEST_F(Flight, TenthMeltingEndsTheFlightWithTheWingsGone)
 {
-    f().st.altitude = 99;
+    f().st.altitude = 96;
+    beats(1);   // drawn just below the top, at 99
+    ASSERT_EQ(f().st.altitude, 99);
+    const QRectF drawn = f().IMG.box();
+    const auto frame = f().IMG.picture();
     for (int melt = 1; melt <= 9; ++melt) {
         f().dispatch([&] { f().MIRUTEOITI_HENGE(1); });
         ASSERT_EQ(f().st.scene, QString());
@@ -164,6 +168,13 @@ TEST_F(Flight, TenthMeltingEndsTheFlightWithTheWingsGone)
     EXPECT_EQ(f().LBl.text(), kWingsGone);
     EXPECT_FALSE(f().miruteoTIM->enabled());
     EXPECT_EQ(f().st.page, 1);
+    // The hero stays where he was last drawn, melting never moved him; the
+    // stars keep twinkling.
+    EXPECT_TRUE(f().IMG.visible());
+    EXPECT_EQ(f().IMG.box(), drawn);
+    EXPECT_EQ(f().IMG.picture(), frame);
+    EXPECT_FALSE(f().SEimg.visible());
+    EXPECT_TRUE(f().SHPTIM->enabled());
 }
 
 TEST_F(Flight, BeatsFlipTheWingsAndCountEverySecondOne)

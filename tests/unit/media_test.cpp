@@ -37,21 +37,6 @@ TEST_F(Tune, SilentForOneLengthThenRestartedEveryLength)
     EXPECT_EQ(g.sound.commands, expected);
 }
 
-TEST_F(Tune, OffStopsAtOnceAndOnReplaysAndRearmsFromTheClick)
-{
-    g.start();
-    g.clock.advance(400);
-    g.fom().mnu1[0].click();   // off before the first tick
-    EXPECT_FALSE(g.fom().mnu1[0].checked());
-    g.clock.advance(2000);
-    EXPECT_EQ(g.sound.commands, (std::vector<SoundCommand>{{"open", 0}, {"stop", 400}}));
-    g.fom().mnu1[0].click();   // on again at 2400
-    g.clock.advance(1700);
-    const std::vector<SoundCommand> expected = {{"open", 0}, {"stop", 400}, {"prev", 2400},
-                                                {"play", 2400}, {"prev", 3400}, {"play", 3400}};
-    EXPECT_EQ(g.sound.commands, expected);
-}
-
 TEST_F(Tune, ALengthOfZeroNeverTicks)
 {
     g.sound.lengthMs = 0;

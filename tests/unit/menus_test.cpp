@@ -8,11 +8,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <array>
 #include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 
 using testing_support::Game;
 using testing_support::ShownBox;
+using testing_support::SoundCommand;
 
 namespace {
 
@@ -67,17 +70,41 @@ TEST(Options, InfiniteModeChosenOnTheStoryPagesAppliesToTheNextFlight)
     EXPECT_EQ(g.fom().st.scene, QString()) << "no goal at 30";
 }
 
-TEST(Options, BgmSwitchActsOnTheTuneInEveryScene)
+// In every scene: ＢＧＭ off stops the tune at once, and its loop with it;
+// on rewinds the tune, plays it from its start and counts the next length
+// from the click. The tune stops before its timer does, and plays before
+// its timer starts.
+TEST(Options, BgmSwitchStopsTheTuneAndRestartsItFromTheClickInEveryScene)
 {
     for (const std::string& where : kScenes) {
+        SCOPED_TRACE(where);
         Game g;
-        g.sound.lengthMs = 100'000;
+        g.sound.lengthMs = 1000;
         reach(g, where);
-        g.sound.commands.clear();
-        g.fom().mnu1[0].click();
-        g.fom().mnu1[0].click();
-        EXPECT_EQ(g.sound.words(), (std::vector<QString>{"stop", "prev", "play"})) << where;
-        EXPECT_TRUE(g.fom().MMCTIM->enabled());
+        FOM& f = g.fom();
+        std::optional<bool> timerOnAtPlay, timerOnAtStop;   // at the switch's own commands
+        g.onJournal = [&](const QString& e) {
+            if (e == "sound play" && !timerOnAtPlay)
+                timerOnAtPlay = f.MMCTIM->enabled();
+            if (e == "sound stop" && !timerOnAtStop)
+                timerOnAtStop = f.MMCTIM->enabled();
+        };
+        const size_t from = g.sound.commands.size();
+        const double off = g.clock.nowMs();
+        f.mnu1[0].click();
+        EXPECT_FALSE(f.mnu1[0].checked());
+        EXPECT_FALSE(f.MMCTIM->enabled());
+        g.clock.advance(2000);
+        const double on = g.clock.nowMs();
+        f.mnu1[0].click();
+        EXPECT_TRUE(f.mnu1[0].checked());
+        EXPECT_TRUE(f.MMCTIM->enabled());
+        g.clock.advance(1700);
+        const std::vector<SoundCommand> expected = {
+            {"stop", off}, {"prev", on}, {"play", on}, {"prev", on + 1000}, {"play", on + 1000}};
+        EXPECT_EQ(std::vector<SoundCommand>(g.sound.commands.begin() + long(from), g.sound.commands.end()), expected);
+        EXPECT_EQ(timerOnAtStop, true) << "the tune stops first, then its timer";
+        EXPECT_EQ(timerOnAtPlay, false) << "the tune plays first, then its timer starts";
     }
 }
 
@@ -137,6 +164,29 @@ TEST(HelpBoxes, TextsAndTitles)
         EXPECT_EQ(g.fom().st.page, before.page);
         EXPECT_EQ(g.fom().st.altitude, before.altitude);
     }
+}
+
+// Signals by the thousand while the event thread is busy elsewhere (the
+// save's lock wait): none of them waits, and all that came count as one
+// request to end; a signal after that is a request of its own.
+TEST(QuitSignals, ABurstWhileTheEventThreadIsBusyIsOneRequest)
+{
+    int calls = 0;
+    platform::QuitSignals quit([&] { ++calls; });
+    const auto handledAfter = [&](int burst) {
+        const int before = calls;
+        for (int i = 0; i < burst; ++i)
+            ::raise(std::array{SIGTERM, SIGHUP, SIGINT}[size_t(i % 3)]);
+        QElapsedTimer t;
+        t.start();
+        while (calls == before && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Whatever is still on its way is read now.
+        QCoreApplication::processEvents();
+        return calls - before;
+    };
+    EXPECT_EQ(handledAfter(5000), 1);
+    EXPECT_EQ(handledAfter(1), 1);
 }
 
 TEST(QuitSignals, SigtermReachesTheEventThread)

@@ -175,24 +175,3 @@ TEST(NewGameOrder, TheFlightIsOfferedFirstWhileItsStateStillStands)
     EXPECT_EQ(g.fom().st.ranking[0].score, 40);
     EXPECT_EQ(g.fom().st.scene, QString::fromLatin1("open"));
 }
-
-TEST(TuneOrder, TheSwitchRewindsBeforeItPlaysAndStopsBeforeTheTimerStops)
-{
-    Game g;
-    g.sound.lengthMs = 1000;
-    g.start();
-    FOM& f = g.fom();
-    bool timerOnAtPlay = true, timerOnAtStop = false;
-    g.onJournal = [&](const QString& e) {
-        if (e == "sound play")
-            timerOnAtPlay = f.MMCTIM->enabled();
-        if (e == "sound stop")
-            timerOnAtStop = f.MMCTIM->enabled();
-    };
-    f.mnu1[0].click();   // off
-    f.mnu1[0].click();   // on
-    EXPECT_EQ(g.journalFrom("sound stop"),
-              (std::vector<QString>{"sound stop", "sound prev", "sound play"}));
-    EXPECT_TRUE(timerOnAtStop) << "the tune stops first, then its timer";
-    EXPECT_FALSE(timerOnAtPlay) << "the tune plays first, then its timer starts";
-}

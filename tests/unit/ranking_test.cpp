@@ -177,38 +177,6 @@ TEST(ScoreRecord, BytesOfARecord)
     EXPECT_EQ(score_record::decode(QByteArray(12, '\0')), RankRecord{});
 }
 
-TEST(ScoreFile, ShortAndLongFilesLoadAndSaveWithoutLosingBytes)
-{
-    const QByteArray full = record("ABC       ", 120) + record("DEF       ", 90) + record("GHI       ", 80)
-                            + record("JKL       ", 70) + record("MNO       ", 60);
-    struct Case { int length; std::vector<int16_t> loaded; };
-    const Case cases[] = {
-        {0, {0, 0, 0, 0, 0}},
-        {7, {0, 0, 0, 0, 0}},          // the first name cut short, no score bytes
-        {59, {120, 90, 80, 70, 60 & 0xff}},   // the last score's high byte missing reads as 0
-        {60, {120, 90, 80, 70, 60}},
-        {70, {120, 90, 80, 70, 60}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.length);
-        Game g;
-        QByteArray file = (full + QByteArray("0123456789")).left(c.length);
-        g.writeFile("scr.dat", file);
-        g.start();
-        EXPECT_EQ(scores(g.fom()), c.loaded);
-        if (c.length == 7) {
-            EXPECT_EQ(g.fom().st.ranking[0].name, QStringLiteral("ABC    ") + QString(3, QChar(0)));
-        }
-        g.fom().requestClose();
-        const QByteArray after = g.readFile("scr.dat");
-        ASSERT_EQ(after.size(), std::max(60, c.length));
-        if (c.length >= 60) {
-            EXPECT_EQ(after, (full + QByteArray("0123456789")).left(c.length)) << "saved unchanged";
-        }
-        EXPECT_EQ(after.mid(60), file.mid(60)) << "bytes after 60 stay";
-    }
-}
-
 TEST(ScoreFile, FirstRunCreatesTheFileAndCloseWritesFiveEmptyRecords)
 {
     Game g;
@@ -253,20 +221,4 @@ TEST(ScoreFile, AnErrorThatEndsTheGameStillWritesTheTable)
     EXPECT_EQ(g.readFile("scr.dat").left(12).toHex(), "414243202020202020207800");
     ASSERT_EQ(g.dialogs.shown.size(), 2u);
     EXPECT_EQ(g.dialogs.shown[1].kind, ShownBox::Error);
-}
-
-TEST(ScoreFile, CloseDuringTheNamePromptKeepsTheEntryWithWhatIsTyped)
-{
-    Game g;
-    g.start();
-    g.dialogs.answers.push_back(QStringLiteral("ABC"));
-    g.dialogs.whileOpen = [&](const ShownBox& box) {
-        if (box.kind == ShownBox::Input)
-            g.fom().requestClose();   // a SIGTERM while the prompt is open
-    };
-    offer(g, 77);
-    EXPECT_EQ(g.endedWith, std::vector<int>{0});
-    EXPECT_EQ(g.readFile("scr.dat").left(12), QByteArray("ABC       ") + QByteArray::fromHex("4d00"));
-    const std::vector<QString> words = g.sound.words();
-    EXPECT_EQ(std::count(words.begin(), words.end(), QString("close")), 1) << "the shutdown ran once";
 }

@@ -153,17 +153,17 @@ TEST(InstalledRanking, LivesInTheUsersFolderOnly)
     }
 }
 
-// A data folder that cannot be made: the box gives the reason the system
-// gave and the file, in the same words as the portable copy's box for the
-// same fault, and nothing is written beside the program.
+// A data folder that cannot be made: the box names the folder that could
+// not be made, its place and the reason, and nothing is written beside the
+// program. A portable copy's folder below a file: the score file's box.
 TEST(InstalledRanking, DataFolderThatCannotBeMadeNamesTheRealReason)
 {
     QTemporaryDir root;
     QTemporaryDir program;
     touch(program.filePath(platform::kInstalledMarker));
     touch(root.filePath("blocked"));
-    const QString expected = QStringLiteral("スコアファイル「scr.dat」を開くことができません（途中のフォルダーがフォルダーではありません）。\n")
-                             + root.filePath("blocked/hoshiwatari/scr.dat");
+    const QString expected = QStringLiteral("フォルダー「blocked」を作ることができません（同じ名前のファイルがあります）。\n")
+                             + root.filePath("blocked");
 
     ScopedEnv data("XDG_DATA_HOME", root.filePath("blocked").toUtf8());
     try {
@@ -180,7 +180,9 @@ TEST(InstalledRanking, DataFolderThatCannotBeMadeNamesTheRealReason)
     portable.start();
     ASSERT_FALSE(portable.dialogs.shown.empty());
     EXPECT_EQ(portable.dialogs.shown.back().text.toStdString(),
-              (expected + QStringLiteral("\n\nゲームを終了します。")).toStdString());
+              (QStringLiteral("スコアファイル「scr.dat」を開くことができません（途中にフォルダーではないものがあります）。\n")
+               + root.filePath("blocked/hoshiwatari/scr.dat") + QStringLiteral("\n\nゲームを終了します。"))
+                  .toStdString());
 }
 
 // The user's folders as the session gives them: HOME, XDG_DATA_HOME and the
@@ -208,11 +210,11 @@ const UserCase kUserCases[] = {
     {"XDG_DATA_HOME empty", "@/home", "", nullptr, "@/home/.local/share/hoshiwatari"},
     {"XDG_DATA_HOME in bytes that are no text counts as unset", "@/home", "@/nu-\xff\xfe", nullptr,
      "@/home/.local/share/hoshiwatari"},
-    {"no HOME, no entry in the user database", nullptr, nullptr, nullptr, nullptr, "ホームフォルダーがわかりません"},
-    {"no HOME, the database's home is missing", "", nullptr, "@/missing", nullptr, "ホームフォルダーがわかりません"},
-    {"no HOME, the database's home is the root", nullptr, nullptr, "/", nullptr, "ホームフォルダーがわかりません"},
-    {"no HOME, the database's home is empty", nullptr, nullptr, "", nullptr, "ホームフォルダーがわかりません"},
-    {"no HOME, the database's home is a file", nullptr, nullptr, "@/file", nullptr, "ホームフォルダーがわかりません"},
+    {"no HOME, no entry in the user database", nullptr, nullptr, nullptr, nullptr, "ホームフォルダーが分かりません"},
+    {"no HOME, the database's home is missing", "", nullptr, "@/missing", nullptr, "ホームフォルダーが分かりません"},
+    {"no HOME, the database's home is the root", nullptr, nullptr, "/", nullptr, "ホームフォルダーが分かりません"},
+    {"no HOME, the database's home is empty", nullptr, nullptr, "", nullptr, "ホームフォルダーが分かりません"},
+    {"no HOME, the database's home is a file", nullptr, nullptr, "@/file", nullptr, "ホームフォルダーが分かりません"},
 };
 
 void PrintTo(const UserCase& c, std::ostream* os)

@@ -25,7 +25,7 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
         QString failure;
         bool xAsked;         // the X server was asked
     };
-    const QString noServer = QStringLiteral("X サーバーに接続できません");
+    const QString noServer = QStringLiteral("X サーバーへの接続に失敗しました");
     const std::vector<Case> cases = {
         {"Wayland desktop with Xwayland", "", ":0", "", true, "xcb", "", true},
         {"plain X11 desktop", "", ":1", "", false, "xcb", "", true},
@@ -39,7 +39,7 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
         {"QT_QPA_PLATFORM set but blank", " ", ":0", "", false, "xcb", "", true},
         {"the player chose X that answers", "xcb", ":0", "", false, "", "", true},
         {"the player chose X that does not answer", "xcb", ":99", noServer, false, "",
-         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーに接続できません）。", true},
+         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーへの接続に失敗しました）。", true},
         {"the player chose X without a display", "xcb", "", "", false, "",
          "hoshiwatari: ディスプレイを開くことができません（DISPLAY が設定されていません）。", false},
         {"no display at all", "", "", "", false, "",
@@ -49,7 +49,7 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
         {"a display that is no name", "", "garbage", QStringLiteral("名前の形が正しくありません"), false, "",
          "hoshiwatari: ディスプレイ「garbage」を開くことができません（名前の形が正しくありません）。", true},
         {"a display with no server", "", ":99", noServer, false, "",
-         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーに接続できません）。", true},
+         "hoshiwatari: ディスプレイ「:99」を開くことができません（X サーバーへの接続に失敗しました）。", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.session);
@@ -91,5 +91,5 @@ TEST(WindowSystem, XServerRefusalNamesTheReason)
 {
     EXPECT_EQ(platform::xServerRefusal("garbage").toStdString(), "名前の形が正しくありません");
     const QByteArray dead = deadDisplay();
-    EXPECT_EQ(platform::xServerRefusal(dead).toStdString(), "X サーバーに接続できません") << dead.constData();
+    EXPECT_EQ(platform::xServerRefusal(dead).toStdString(), "X サーバーへの接続に失敗しました") << dead.constData();
 }
