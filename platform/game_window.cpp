@@ -186,7 +186,10 @@ void GameWindow::fitFrame()
     // is framed: it is given before that, in answer to the window's ask.
     // No frame told and an empty one (between two window managers) are alike.
     const QMargins told = isVisible() ? x11::frameExtents(*this).value_or(QMargins()) : QMargins();
-    const bool known = isVisible() && (qtFrame != QMargins() || (placed_ && !told.isNull()));
+    // A window manager that draws its frames in a client of its own leaves
+    // Qt's margins empty: its word counts once the window is in its frame.
+    const bool qtKnows = qtFrame != QMargins();
+    const bool known = isVisible() && (qtKnows || (!told.isNull() && (placed_ || x11::inFrame(*this))));
     const QMargins margins = !known ? announcedFrame_ : !told.isNull() ? told : frameInPixels(qtFrame);
     if (placed_ && margins == appliedFrame_) {
         // Where the window is now, the player or the window manager put it.
@@ -214,9 +217,9 @@ void GameWindow::fitFrame()
     }
     // Centred once, when the frame is first known. A later change of the
     // frame (another theme) only mends the size, where the window now is.
-    // On a scaled desktop the place too is given in the window system's
-    // pixels.
-    if (scaled)
+    // On a scaled desktop, or where Qt knows no frame to move, the place too
+    // is given in the window system's pixels.
+    if (scaled || !qtKnows)
         x11::fixSize(*this, pixels,
                      placed_ ? std::nullopt : std::optional<QPoint>(centredPixelCorner() + QPoint(margins.left(), margins.top())));
     else if (!placed_ && frame.topLeft() != centredCorner())

@@ -101,6 +101,16 @@ std::optional<QPoint> position(const QWidget& window)
     return QPoint(reply->dst_x, reply->dst_y);
 }
 
+bool inFrame(const QWidget& window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    const Reply<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window.winId())), nullptr), &std::free);
+    return reply && reply->parent != XCB_WINDOW_NONE && reply->parent != reply->root;
+}
+
 void fixSize(const QWidget& window, QSize pixels, std::optional<QPoint> clientAt)
 {
     xcb_connection_t* c = connection();

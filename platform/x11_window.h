@@ -36,6 +36,10 @@ std::optional<QMargins> frameExtents(const QWidget& window);
 // Where a window's client lies on the screen, in the X server's pixels.
 std::optional<QPoint> position(const QWidget& window);
 
+// Whether the window manager has put a window into a frame window: its
+// parent is another window than the root.
+bool inFrame(const QWidget& window);
+
 // Gives a window a fixed size in the X server's pixels, its size hints and
 // its size, and where asked puts its client's corner at a point (the window
 // manager keeps the client there and draws its frame around it). On a

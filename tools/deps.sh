@@ -41,7 +41,7 @@ test=(
   # every processor kept busy, for running the play-throughs on a loaded machine
   stress-ng
   # fuzzing and the sanitizers
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   # a failing disk under a copy of the game: system calls made to fail
   strace
   # the package's checks: lintian, the desktop's validators, the licence lint

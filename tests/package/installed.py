@@ -87,6 +87,9 @@ def check_control(deb, source):
 # .invalid name is no reversed domain of anyone's, and it keeps the capitals
 # of the desktop entry's name.
 APPSTREAM_NOTES = {"cid-maybe-not-rdns", "cid-contains-uppercase-letter"}
+# The developer is named in the form AppStream 1.0 asks for, which older
+# AppStream (0.16) knows no tag for yet.
+OLDER_APPSTREAM_NOTES = {("unknown-tag", "developer")}
 # The content rating: a drawn boy who falls and dies, nothing else the
 # questionnaire asks about.
 CONTENT_RATING = {"violence-cartoon": "mild"}
@@ -100,8 +103,10 @@ def check_metadata():
     run_tool("desktop-file-validate", DESKTOP)
     out = run_tool("appstreamcli", "validate", "--pedantic", "--no-net", METAINFO)
     h.log("appstreamcli: " + out.stdout.strip().splitlines()[-1])
-    tags = set(re.findall(r"^[EWIP]: \S+: (\S+)", out.stdout, re.M))
-    h.check(tags <= APPSTREAM_NOTES, f"appstreamcli --pedantic says more than before: {sorted(tags - APPSTREAM_NOTES)}")
+    said = re.findall(r"^[EWIP]: \S+: (\S+) ?(.*)$", out.stdout, re.M)
+    more = sorted(f"{tag} {arg}".strip() for tag, arg in said
+                  if tag not in APPSTREAM_NOTES and (tag, arg.strip()) not in OLDER_APPSTREAM_NOTES)
+    h.check(not more, f"appstreamcli --pedantic says more than before: {more}")
     root = ET.parse(METAINFO).getroot()
     release = root.find("releases/release")
     h.check(release is not None and release.get("version") == "1.01", "the metainfo has no release 1.01")

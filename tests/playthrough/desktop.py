@@ -286,7 +286,7 @@ def case_scaled(run):
     h.check(game.wait_exit() == 0, "the close did not end the game cleanly")
 
 
-WINDOW_GEOMETRY = re.compile(r"xdg_surface@\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
+WINDOW_GEOMETRY = re.compile(r"xdg_surface[@#]\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
 
 
 def dead_display():

@@ -435,7 +435,14 @@ class Display:
         those of process `pid` if given."""
         by_pid = ["--all", "--pid", str(pid)] if pid else []
         out = self.run("xdotool", "search", *by_pid, "--onlyvisible", "--name", f"^{name}$", check=False)
-        return [int(w) for w in out.split()]
+        # A window manager that draws its frames in a client of its own
+        # titles them as the window they frame; a frame says whose it is.
+        return [int(w) for w in out.split() if not self.frame_of(int(w))]
+
+    def frame_of(self, wid):
+        """Whether a window is a window manager's frame around another."""
+        out = self.run("xprop", "-id", str(wid), "_MUTTER_FRAME_FOR", check=False)
+        return re.search(r"^_MUTTER_FRAME_FOR\(\w+\)", out, re.M) is not None
 
     def geometry(self, wid):
         """(x, y, width, height) of a window, absolute."""

@@ -5,6 +5,8 @@
 
 #include "platform/window_system.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -82,9 +84,28 @@ TEST(WindowSystem, XWhereAnXServerTakesTheGameWaylandWithoutNothingWithNeither)
     }
 }
 
-// The real probe, on names no X server can have: each says why.
+namespace {
+
+// A display no X server listens on: neither its socket file nor its
+// abstract socket is there.
+QByteArray deadDisplay()
+{
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    const QByteArray listening = sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+    for (int n = 4242;; ++n) {
+        const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(n);
+        if (!QFile::exists(QString::fromLatin1(socket)) && !listening.contains("@" + socket + "\n"))
+            return ":" + QByteArray::number(n);
+    }
+}
+
+} // namespace
+
+// The real probe, on a name that is none and on a display without a
+// server: each says why.
 TEST(WindowSystem, XServerRefusalNamesTheReason)
 {
     EXPECT_EQ(platform::xServerRefusal("garbage").toStdString(), "名前の形が正しくありません");
-    EXPECT_EQ(platform::xServerRefusal("/nonexistent/socket:0").toStdString(), "X サーバーへの接続に失敗しました");
+    const QByteArray dead = deadDisplay();
+    EXPECT_EQ(platform::xServerRefusal(dead).toStdString(), "X サーバーへの接続に失敗しました") << dead.constData();
 }
