@@ -521,6 +521,13 @@ Type your name! (10 letters at most)</translation>
     </message>
 </context>
 <context>
+    <name>SoundCues</name>
+    <message>
+        <source>音の手がかり</source>
+        <translation>Sound cues</translation>
+    </message>
+</context>
+<context>
     <name>Story</name>
     <message>
         <source><byte value="xd"/>

@@ -9,6 +9,7 @@
 #include "platform/sound/cue_output.h"
 #include "platform/sound/cue_voice.h"
 
+#include <QCoreApplication>
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
@@ -20,7 +21,8 @@ namespace {
 
 constexpr char kApplicationName[] = "ホシワタリ";
 constexpr char kIconName[] = HW_APP_ID;
-constexpr char kStreamName[] = "音の手がかり";
+// The stream's name in the desktop's mixer, in the player's language.
+const char* const kStreamName = QT_TRANSLATE_NOOP("SoundCues", "音の手がかり");
 // What a mixer shows as accessibility, beside the tune's "game".
 constexpr char kRole[] = "a11y";
 
@@ -207,7 +209,7 @@ private:
         pa_channel_map_init_mono(&map);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        stream_ = pa_stream_new_with_proplist(context_, kStreamName, &format_, &map, props);
+        stream_ = pa_stream_new_with_proplist(context_, QCoreApplication::translate("SoundCues", kStreamName).toUtf8().constData(), &format_, &map, props);
         pa_proplist_free(props);
         if (!stream_) {
             fail();
