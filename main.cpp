@@ -2,28 +2,37 @@
 // SPDX-License-Identifier: MIT
 // ホシワタリ: builds the real platform and the window, and runs the game.
 
+#include "app/cue_switch.h"
 #include "app/exit_save.h"
 #include "app/fom.h"
 #include "menus/help_texts.h"
 #include "platform/command_line.h"
 #include "platform/game_error.h"
+#include "platform/language.h"
 #include "platform/no_shared_memory.h"
 #include "platform/quit_signals.h"
 #include "platform/score_folder.h"
+#include "platform/screen_reader.h"
+#include "platform/sound/cue_player.h"
 #include "platform/sound/wave_player.h"
 #include "platform/window_system.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
@@ -49,9 +58,8 @@ int answer(const QString& text)
 
 // --help, --version and arguments the game does not know: answered before
 // any display is needed. The exit status, or nullopt to play.
-std::optional<int> answerCommandLine(int argc, char** argv)
+std::optional<int> answerCommandLine(const platform::CommandLine& line)
 {
-    const platform::CommandLine line = platform::readCommandLine(argc, argv);
     switch (line.asked) {
     case platform::CommandLine::Play:
         return std::nullopt;
@@ -60,12 +68,20 @@ std::optional<int> answerCommandLine(int argc, char** argv)
         return answer(platform::usageText(folder.isEmpty() ? QString() : folder + QLatin1Char('/') + platform::kScoreFileName));
     }
     case platform::CommandLine::Version:
-        return answer(platform::versionText(help_text::kVersion));
+        return answer(platform::versionText(help_text::version()));
     case platform::CommandLine::Unknown:
         print(stderr, platform::unknownArgumentText(line.unknown));
         return 2;
     }
     return 2;
+}
+
+
+CueChoice cueChoice(const platform::CommandLine& line)
+{
+    if (!line.soundCues)
+        return CueChoice::FollowScreenReader;
+    return *line.soundCues ? CueChoice::On : CueChoice::Off;
 }
 } // namespace
 
@@ -79,14 +95,34 @@ int main(int argc, char** argv)
     // of a save: the write that goes beyond it fails, and the save puts the
     // file's old bytes back and says so in its box.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (const std::optional<int> answered = answerCommandLine(argc, argv))
-        return *answered;
-    platform::sendPixelsOverTheConnection();
-    if (const QString noDisplay = platform::chooseWindowSystem(argc, argv); !noDisplay.isEmpty()) {
-        print(stderr, noDisplay + QLatin1Char('\n'));
-        return 1;
+    const platform::CommandLine line = platform::readCommandLine(argc, argv);
+    // The player's language, from the desktop's: Japanese when the game
+    // has none of them.
+    platform::GameLanguage language(platform::runningProgramFolder(), QLocale::system().uiLanguages());
+    {
+        // What is printed before the window, in that language too. The
+        // application object opens descriptors of its own: a standard
+        // stream the game was started without stays closed, rather than
+        // become one of them.
+        std::vector<int> placeholders;
+        for (int fd = 0; fd <= 2; ++fd)
+            if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+                placeholders.push_back(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        QCoreApplication lines(argc, argv);
+        for (const int fd : placeholders)
+            if (fd >= 0)
+                ::close(fd);
+        language.install();
+        if (const std::optional<int> answered = answerCommandLine(line))
+            return *answered;
+        platform::sendPixelsOverTheConnection();
+        if (const QString noDisplay = platform::chooseWindowSystem(argc, argv); !noDisplay.isEmpty()) {
+            print(stderr, noDisplay + QLatin1Char('\n'));
+            return 1;
+        }
     }
     QApplication app(argc, argv);
+    language.install();
     platform::releaseXServerProbe();
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);
@@ -96,13 +132,6 @@ int main(int argc, char** argv)
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
     QApplication::setFont(font);
-    // The boxes' buttons speak Japanese like the rest of the game, whatever
-    // the desktop's language.
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtJapanese);
-
     platform::QtTimerFactory timers;
     platform::QtDialogs dialogs;
     platform::WavePlayer sound(platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
@@ -130,10 +159,30 @@ int main(int argc, char** argv)
     const TableSavedOnExit savedOnExit(fom);
     platform::QuitSignals quitSignals([&fom] { fom.quitSignalled(); });
 
-    // The tune is decoded and the sound layer loaded once the title picture
-    // is on the screen (or after two seconds, if the window stays unseen).
-    fom.window.canvas().afterFirstPaint = [&sound] { sound.prepare(); };
-    QTimer::singleShot(2000, &app, [&sound] { sound.prepare(); });
+    // The flight told by sound, while a screen reader runs or when asked
+    // for; whether one runs is asked only when the answer matters.
+    CueSwitch cueSwitch(
+        cueChoice(line),
+        [] {
+            return std::make_unique<platform::CuePlayer>(
+                platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
+        },
+        [&fom](platform::CueDevice* device) { fom.setCueDevice(device); });
+    std::unique_ptr<platform::ScreenReaderWatch> screenReader;
+    // The tune is decoded and the sound layer loaded, and the cues set up,
+    // once the title picture is on the screen (or after two seconds, if the
+    // window stays unseen).
+    auto afterTitle = [&, started = false]() mutable {
+        sound.prepare();
+        if (std::exchange(started, true))
+            return;
+        cueSwitch.start();
+        if (cueChoice(line) == CueChoice::FollowScreenReader)
+            screenReader = platform::ScreenReaderWatch::onSessionBus(
+                [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
+    };
+    fom.window.canvas().afterFirstPaint = [&afterTitle] { afterTitle(); };
+    QTimer::singleShot(2000, &app, [&afterTitle] { afterTitle(); });
     if (noScoreFolder)
         fom.dispatch([&noScoreFolder] { throw *noScoreFolder; });
     else

@@ -7,10 +7,13 @@
 
 #include "assets/picture_words.h"
 #include "assets/shipped_art.h"
+#include "media/sound_cues.h"
 #include "platform/game_error.h"
 
 #include <cmath>
 #include <new>
+
+#include <QCoreApplication>
 
 using platform::GameError;
 
@@ -29,7 +32,7 @@ FOM::~FOM() = default;
 
 void FOM::buildLayout()
 {
-    window.setWindowTitle(kAppTitle);
+    window.setWindowTitle(appTitle());
     window.setWindowIcon(art::shippedWindowIcon());
 
     // Timers as the layout has them: all switched on, and only the star
@@ -53,7 +56,7 @@ void FOM::buildLayout()
     SHP[0]->setFillColor(QColor(255, 0, 0));
     SHP[0]->move(45, 45, 10, 10);
     IMG.move(0, 0, 10, 30);
-    IMG.setAccessibleName(QStringLiteral("ミルテオ"));
+    IMG.setAccessibleName(QCoreApplication::translate("Screen", "ミルテオ"));
 
     // Back to front, in the order of the layout.
     platform::Canvas& canvas = window.canvas();
@@ -69,17 +72,17 @@ void FOM::buildLayout()
     canvas.onMouseDown = [this](Qt::MouseButton b) { dispatch([this, b] { Form_MouseDown(b); }); };
     window.onClose = [this] { requestClose(); };
 
-    QMenu* playmnu = window.addMenu(QStringLiteral("メニュウ"));
-    playmnu1[0].attach(window.addItem(playmnu, QStringLiteral("遊び方"), false));
-    playmnu1[1].attach(window.addItem(playmnu, QStringLiteral("バージョン"), false));
-    QMenu* mnu = window.addMenu(QStringLiteral("オプション"));
-    mnu1[0].attach(window.addItem(mnu, QStringLiteral("ＢＧＭ"), true));
-    mnu1[1].attach(window.addItem(mnu, QStringLiteral("無限モード"), true));
-    mnu1[2].attach(window.addItem(mnu, QStringLiteral("背景効果"), true));
+    QMenu* playmnu = window.addMenu(QCoreApplication::translate("Menu", "メニュウ"));
+    playmnu1[0].attach(window.addItem(playmnu, QCoreApplication::translate("Menu", "遊び方"), false));
+    playmnu1[1].attach(window.addItem(playmnu, QCoreApplication::translate("Menu", "バージョン"), false));
+    QMenu* mnu = window.addMenu(QCoreApplication::translate("Menu", "オプション"));
+    mnu1[0].attach(window.addItem(mnu, QCoreApplication::translate("Menu", "ＢＧＭ"), true));
+    mnu1[1].attach(window.addItem(mnu, QCoreApplication::translate("Menu", "無限モード"), true));
+    mnu1[2].attach(window.addItem(mnu, QCoreApplication::translate("Menu", "背景効果"), true));
     for (auto& item : mnu1)
         item.setChecked(true);
-    mnu2.attach(window.addBarCommand(QStringLiteral("初期化スタート")));
-    mnu3.attach(window.addBarCommand(QStringLiteral("ランキング")));
+    mnu2.attach(window.addBarCommand(QCoreApplication::translate("Menu", "初期化スタート")));
+    mnu3.attach(window.addBarCommand(QCoreApplication::translate("Menu", "ランキング")));
 
     for (int16_t i = 0; i < 2; ++i)
         playmnu1[i].onClick = [this, i] { dispatch([this, i] { playmnu1_Click(i); }); };
@@ -171,10 +174,10 @@ void FOM::dispatch(const std::function<void()>& handler)
     } catch (const GameError& e) {
         fail(e.message());
     } catch (const std::bad_alloc&) {
-        fail(QStringLiteral("メモリが足りなくなりました。"));
+        fail(QCoreApplication::translate("Errors", "メモリが足りなくなりました。"));
     } catch (const std::exception&) {
         // Its text is the library's, in English: the box says it in ours.
-        fail(QStringLiteral("思いがけないエラーが起きました。"));
+        fail(QCoreApplication::translate("Errors", "思いがけないエラーが起きました。"));
     }
     --depth_;
     if (depth_ == 0 && life_ == Life::CloseAsked)
@@ -190,6 +193,8 @@ void FOM::fail(const QString& message)
     const bool tuneOpen = life_ != Life::Closing;
     life_ = Life::Failed;
     stopTimers();   // nothing ticks behind the error box
+    if (cues_)
+        cues_->silence();
     QString text = message;
     // The table must outlive the error: write it before anything else.
     if (scoreFile_.isOpen()) {
@@ -201,8 +206,8 @@ void FOM::fail(const QString& message)
     }
     if (tuneOpen)
         BGM_CLOSE();
-    text += QStringLiteral("\n\nゲームを終了します。");
-    sv_.dialogs.error(text, kAppTitle);
+    text += QCoreApplication::translate("Errors", "\n\nゲームを終了します。");
+    sv_.dialogs.error(text, appTitle());
     finish(1);
 }
 
@@ -210,6 +215,8 @@ void FOM::finish(int status)
 {
     life_ = Life::Ended;
     stopTimers();
+    if (cues_)
+        cues_->silence();
     if (!exitStatus_) {
         exitStatus_ = status;
         window.hide();

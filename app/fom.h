@@ -13,6 +13,7 @@
 
 #include "app/game_state.h"
 #include "platform/controls.h"
+#include "platform/cue_device.h"
 #include "platform/dialogs.h"
 #include "platform/game_window.h"
 #include "platform/menu_item.h"
@@ -21,11 +22,14 @@
 #include "platform/sound_control.h"
 #include "platform/timers.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class SoundCues;
 
 // What the window stands on. The game gets real ones; tests get a virtual
 // clock, scripted boxes, a recording sound control and seeded numbers.
@@ -43,7 +47,7 @@ struct Services {
     std::function<void(const QString&)> printError = {};
 };
 
-inline const QString kAppTitle = QStringLiteral("ホシワタリ");
+inline QString appTitle() { return QCoreApplication::translate("Window", "ホシワタリ"); }
 
 class FOM {
 public:
@@ -65,6 +69,9 @@ public:
     void saveBeforeExit();
     // Set once the program has ended, with its exit status.
     std::optional<int> exitStatus() const { return exitStatus_; }
+    // The flight told by sound through `device` from now on; null: no cues
+    // (media/sound_cues.cpp). The device outlives its use here.
+    void setCueDevice(platform::CueDevice* device);
 
     // The two public methods of the window (play/flight.cpp).
     // One wing beat: the wings flip, every second beat counts a unit of
@@ -183,6 +190,7 @@ private:
     int entriesMade_ = 0;        // entries RANKING_CHECK has made in this run
     int depth_ = 0;              // handlers now running, nested ones included
     bool quitSignalled_ = false; // a quit signal came: no box may wait for an answer
+    std::unique_ptr<SoundCues> cues_;   // the flight told by sound; null while they are off
 
     // The window's life, written here in app/ only. Events are handled
     // until it has failed or ended.

@@ -4,8 +4,12 @@
 
 #include "app/fom.h"
 
+#include "media/sound_cues.h"
+
 void FOM::Form_Activate()
 {
+    if (cues_)
+        cues_->silence();   // the flight, if one was under way, is over
     RANKING_CHECK();
     mnu1[1].setEnabled(true);
     SEimg.setPicture(picture(QStringLiteral("stt.bmp")));

@@ -104,7 +104,7 @@ struct EndingFrame {
         picture.setPicture(storyPicture(0));
         picture.move(0, 0, 100, 100);
         canvas.add(picture);
-        text.setText(scene_text::kEnd1);
+        text.setText(scene_text::shown(scene_text::kEnd1));
         text.setTextColor(QColor(255, 0, 0));
         text.setAlignment(platform::Label::Align::Centre);
         text.setFontPointSize(13);

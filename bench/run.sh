@@ -31,9 +31,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/bench
 stage=$build/stage
 for f in "$stage/hoshiwatari" "$bin/xprobe" "$bin/baseline_window" "$bin/paint_bench" "$bin/timer_bench" \
-  "$bin/startup_bench" "$bin/flight_profile"; do
+  "$bin/startup_bench" "$bin/flight_profile" "$bin/cue_latency"; do
   [ -x "$f" ] || { echo "bench: $f is missing: build with -DHW_BUILD_BENCH=ON first" >&2; exit 2; }
 done
+# The game's window title in the language this environment gives it (LANG,
+# LANGUAGE...): the first words of its version line.
+game_title=$("$stage/hoshiwatari" --version | sed -n '1s/ *ver[0-9].*//p')
 for tool in Xvfb openbox xdotool wmctrl xwininfo; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is not installed" >&2; exit 2; }
 done
@@ -45,12 +48,14 @@ if [ $smoke -eq 1 ]; then
   timer_args=(--start 120 --ticks 5)
   paint_args=(--benchmark_min_time=0.01)
   profile_s=1
+  cue_changes=3
 else
   start_runs=31; cpu_runs=5; flight_runs=5; click_runs=2; presses=20
   cpu_ms=10000; flight_ms=10000
   timer_args=(--start 500 --ticks 50)
   paint_args=(--benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
   profile_s=10
+  cue_changes=60
 fi
 # A beat every 150 ms melts the wings within 4 s (each beat lifts 3, gravity
 # takes 1 per 500 ms at first): 300 ms keeps the hero flying for the whole
@@ -150,20 +155,22 @@ wid=""
 # at start-up if it did not load that layer after its first paint.
 sound_libs="LD_PRELOAD=libpulse.so.0 libsndfile.so.1"
 
-# start KIND EXPECT: starts the game ("game") or the baseline ("idle",
-# "64hz", "idle+libs") through the probe; sets prog_pid, wid and firstpaint.
+# start KIND EXPECT: starts the game ("game", or "game+cues" with its sound
+# cues asked for) or the baseline ("idle", "64hz", "idle+libs") through the
+# probe; sets prog_pid, wid and firstpaint.
 start() {
   local kind=$1 expect=$2 title cmd env=()
   runs=$((runs + 1))
   probe_out=$work/run$runs.out
-  if [ "$kind" = game ]; then
+  if [ "$kind" = game ] || [ "$kind" = game+cues ]; then
     # A fresh copy each time: the game writes scr.dat beside itself. The
     # copy (27 MB) is written out first: the kernel's writeback of it would
     # otherwise fall into the game's measured start and not the baseline's.
     cp -r "$stage" "$work/game$runs"
     sync
     cmd=("$work/game$runs/hoshiwatari")
-    title=ホシワタリ
+    [ "$kind" = game+cues ] && cmd+=(--sound-cues)
+    title=$game_title
   elif [ "$kind" = idle+libs ]; then
     cmd=("$bin/baseline_window" idle)
     env=(--env "$sound_libs")
@@ -385,10 +392,15 @@ done
 
 # ------------------------------------------------------ the flight's CPU
 
-log "flight CPU: $flight_runs pairs of $((flight_ms / 1000)) s, a click every $flight_click_ms ms"
+# The same flight with the sound cues asked for: the tone, its warnings and
+# a sound at every beat, on a stream of their own beside the tune. Their
+# stream is refilled every 5 ms so that a new pitch is heard within about
+# 15 ms: some 200 wakeups a second, and the samples made for them, are what
+# the cues may cost over the flight without them.
+log "flight CPU: $flight_runs triples of $((flight_ms / 1000)) s, a click every $flight_click_ms ms"
 for ((r = 0; r < flight_runs; r++)); do
-  for kind in game 64hz; do
-    if [ $kind = game ]; then ref=$ref_game; else ref=$ref_idle; fi
+  for kind in game game+cues 64hz; do
+    if [ $kind = 64hz ]; then ref=$ref_idle; else ref=$ref_game; fi
     if start $kind "$ref"; then
       geometry
       sleep 0.7
@@ -475,6 +487,17 @@ tick() { sed -n "s/.* $1=\([-0-9.]*\).*/\1/p" <<<"$summary"; }
 tick_p99=$(tick p99_ms); tick_max=$(tick max_ms); tick_last=$(tick last_ms); tick_ideal=$(tick ideal_ms)
 tick_drift=$(tick drift_ms)
 
+# ------------------------------------------------- the sound cues' pitch
+
+# The cue tone's pitch changed again and again while the sink's monitor is
+# recorded: the time from each call to the changed pitch at the monitor.
+if [ "$sound" = "null sink" ]; then
+  log "cue pitch latency ($cue_changes changes)"
+  "$bin/cue_latency" "$stage/hoshiwatari-sound.so" bench.monitor "$cue_changes" >"$work/cues.txt" \
+    2>"$work/cues.err" || fail "cue_latency failed: $(tail -n3 "$work/cues.err")"
+  for v in $(awk '$1 == "latency_ms" {print $2}' "$work/cues.txt"); do add cue_latency "$v"; done
+fi
+
 # --------------------------------------------------- where the time goes
 
 log "the steps of the start-up, and a flight from inside"
@@ -524,6 +547,7 @@ c_off=$(med title_off); c_idle=$(med title_idle); c_tune=$(med title_tune)
 f_game=$(med flight_game); f_busy=$(med flight_64hz)
 w_tune=$(med wake_tune); w_paplay=$(med wake_paplay); c_paplay=$(med title_paplay)
 w_flight=$(med fwake_game); w_busy=$(med fwake_64hz)
+f_cues=$(med flight_game+cues); w_cues=$(med fwake_game+cues)
 k_med=$(med click); k_max=$(hi click)
 b_med=$(med click_idle); b_max=$(hi click_idle)
 
@@ -561,6 +585,14 @@ ok=$(need "$w_flight" "$w_busy")
 row "Wakeups, flight with stars (per s, all threads)" "$(stats fwake_game)" "$(stats fwake_64hz) 64 Hz" \
   "$([ -n "$ok" ] && calc '%.2f ×' "$w_flight / $w_busy")" "≤ 64 Hz" \
   "$(verdict "$ok" "$w_flight <= $w_busy")"
+ok=$(need "$f_cues" "$f_game")
+row "CPU, flight with sound cues (% of a core)" "$(stats flight_game+cues %.2f)" "$(stats flight_game %.2f) no cues" \
+  "$([ -n "$ok" ] && calc '%+.2f %%' "$f_cues - $f_game")" "≤ no cues + 2.0 %" \
+  "$(verdict "$ok" "$f_cues <= $f_game + 2.0")"
+ok=$(need "$w_cues" "$w_flight")
+row "Wakeups, flight with sound cues (per s, all threads)" "$(stats fwake_game+cues)" "$(stats fwake_game) no cues" \
+  "$([ -n "$ok" ] && calc '%+.1f' "$w_cues - $w_flight")" "≤ no cues + 250" \
+  "$(verdict "$ok" "$w_cues <= $w_flight + 250")"
 # Judged against the bare window's answer in this same run: the X server's
 # and the probe's share of the time moves with the machine's load.
 ok=$(need "$k_med" "$k_max" "$b_med" "$b_max")
@@ -575,6 +607,15 @@ row "Paint, flight frame (µs)" "$paint_flight_540 at 540, $paint_flight_1080 at
 ok=$(need "$paint_end_540" "$paint_end_1080")
 row "Paint, ending frame (µs)" "$paint_end_540 at 540, $paint_end_1080 at 1080" "—" "—" "≤ 1000 at 1080" \
   "$(verdict "$ok" "$paint_end_1080 <= 1000")"
+if [ "$sound" = "null sink" ]; then
+  q_med=$(med cue_latency); q_max=$(hi cue_latency)
+  ok=$(need "$q_med" "$q_max")
+  row "Cue pitch latency (ms), $(count cue_latency) changes" \
+    "$([ -n "$ok" ] && calc 'median %.1f, max %.1f' "$q_med, $q_max")" "—" "—" "median ≤ 30, max ≤ 60" \
+    "$(verdict "$ok" "$q_med <= 30 && $q_max <= 60")"
+else
+  row "Cue pitch latency (ms)" "no server" "—" "—" "median ≤ 30, max ≤ 60" "—"
+fi
 ok=$(need "$tick_p99" "$tick_max")
 row "Gravity tick lateness (ms)" "p99 $tick_p99, max $tick_max" "—" "—" "p99 ≤ 2" \
   "$(verdict "$ok" "$tick_p99 <= 2")"
@@ -592,7 +633,7 @@ echo "|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo
 echo "runs: start-up $(count start_game)+$(count start_idle), title CPU $(count title_off)+$(count title_idle)" \
-  "(tune $(count title_tune)), flight CPU $(count flight_game)+$(count flight_64hz) with a click every" \
+  "(tune $(count title_tune)), flight CPU $(count flight_game)+$(count flight_game+cues)+$(count flight_64hz) with a click every" \
   "$flight_click_ms ms"
 slowest() { tr ' ' '\n' <<<"${series[$1]:-}" | grep -v '^$' | sort -n | tail -n3 |
   awk '{printf("%s%.2f", (NR > 1 ? ", " : ""), $1 / 1000)}'; }

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The whole path of a tune file, as "o.wav" may hold anything: the
 // program's own header reader, the decoder, the format the sound server is
-// handed, the samples at its rate and the reads the stream makes.
+// handed, the samples at its rate and the reads the stream makes, past the
+// end too.
 
 #include "platform/sound/pcm_source.h"
 #include "platform/sound/resampler.h"
@@ -75,9 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(bytes.size() % frameBytes == 0);
 
     // The stream reads in pieces of any size, and rewinds half way: from
-    // there the whole tune once more, to its end. (A tune too short for one
-    // frame at the playback rate has nothing to read.)
-    PcmSource source(bytes, int(frameBytes));
+    // there the whole tune once more, to its end, and the part of its start
+    // that follows the end. (A tune too short for one frame at the playback
+    // rate has nothing to read.)
+    const qint64 lookahead = bytes.size() / 3;
+    PcmSource source(bytes, int(frameBytes), lookahead);
     char buffer[4099];
     qint64 total = 0;
     qint64 sinceRewind = 0;
@@ -92,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sinceRewind = 0;
         }
     }
-    require(bytes.isEmpty() || (rewound && sinceRewind == bytes.size()));
+    require(bytes.isEmpty() || (rewound && sinceRewind == bytes.size() + lookahead - lookahead % frameBytes));
     return 0;
 }

@@ -9,7 +9,7 @@
 void FOM::playmnu1_Click(int16_t index)
 {
     if (index == 0)
-        sv_.dialogs.message(help_text::kHowToPlay, kAppTitle);
+        sv_.dialogs.message(help_text::howToPlay(), appTitle());
     else if (index == 1)
-        sv_.dialogs.message(help_text::kVersion, kAppTitle);
+        sv_.dialogs.message(help_text::version(), appTitle());
 }

@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -15,10 +16,10 @@ namespace platform {
 namespace {
 
 // The words the game says beside those it shows, all in one place.
-const QString kHowToStart = QStringLiteral("クリック、スペースキーかリターンキーで始まります。");
-const QString kFlightStart = QStringLiteral("飛び立った。");
-const QString kDistance = QStringLiteral("距離 %1");
-const QString kDistanceAndPlace = QStringLiteral("距離 %1、%2位");
+QString howToStart() { return QCoreApplication::translate("Screen", "クリック、スペースキーかリターンキーで始まります。"); }
+QString flightStart() { return QCoreApplication::translate("Screen", "飛び立った。"); }
+QString distanceWords() { return QCoreApplication::translate("Screen", "距離 %1"); }
+QString distanceAndPlaceWords() { return QCoreApplication::translate("Screen", "距離 %1、%2位"); }
 
 bool isDistance(const QString& words)
 {
@@ -321,14 +322,14 @@ CanvasView viewOf(const Canvas& canvas)
 
 QString distanceAndPlace(int distance, int place)
 {
-    return kDistanceAndPlace.arg(distance).arg(place);
+    return distanceAndPlaceWords().arg(distance).arg(place);
 }
 
 QString describeView(const CanvasView& now)
 {
     if (now.words.isEmpty())
-        return now.page.isEmpty() ? QString() : joined(now.page, kHowToStart);
-    const QString words = isDistance(now.words) ? kDistance.arg(now.words) : now.words;
+        return now.page.isEmpty() ? QString() : joined(now.page, howToStart());
+    const QString words = isDistance(now.words) ? distanceWords().arg(now.words) : now.words;
     return joined(words, now.page);
 }
 
@@ -338,12 +339,12 @@ QString announcement(const CanvasView& before, const CanvasView& now)
         return {};
     // The title: a picture and no words.
     if (now.words.isEmpty())
-        return now.page.isEmpty() || now.page == before.page ? QString() : joined(now.page, kHowToStart);
+        return now.page.isEmpty() || now.page == before.page ? QString() : joined(now.page, howToStart());
     if (isDistance(now.words)) {
         // The flight starts where the page gives way; from then on the
         // distance counts on without a word.
         if (now.page.isEmpty() && !before.page.isEmpty())
-            return kFlightStart + kDistance.arg(now.words);
+            return flightStart() + distanceWords().arg(now.words);
         return {};
     }
     return now.words == before.words ? QString() : now.words;

@@ -4,6 +4,7 @@
 
 #include "platform/error_text.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstring>
@@ -43,15 +44,20 @@ bool isJoinedQtOption(const char* name)
 
 CommandLine readCommandLine(int argc, char** argv)
 {
+    CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         // The end of the options; the game takes nothing after it either.
         if (std::strcmp(arg, "--") == 0)
-            return i + 1 < argc ? CommandLine{CommandLine::Unknown, QString::fromLocal8Bit(argv[i + 1])} : CommandLine{};
+            return i + 1 < argc ? CommandLine{CommandLine::Unknown, QString::fromLocal8Bit(argv[i + 1]), {}} : line;
         if (std::strcmp(arg, "--help") == 0)
-            return {CommandLine::Help, {}};
+            return {CommandLine::Help, {}, {}};
         if (std::strcmp(arg, "--version") == 0)
-            return {CommandLine::Version, {}};
+            return {CommandLine::Version, {}, {}};
+        if (std::strcmp(arg, "--sound-cues") == 0 || std::strcmp(arg, "--no-sound-cues") == 0) {
+            line.soundCues = arg[2] == 's';
+            continue;
+        }
         const char* name = arg[0] == '-' ? arg + (arg[1] == '-' ? 2 : 1) : nullptr;
         if (name && isOneOf(name, kQtOptionsWithValue)) {
             ++i;   // its value, whatever it looks like
@@ -59,19 +65,22 @@ CommandLine readCommandLine(int argc, char** argv)
         }
         if (name && (isOneOf(name, kQtSwitches) || isJoinedQtOption(name)))
             continue;
-        return {CommandLine::Unknown, QString::fromLocal8Bit(arg)};
+        return {CommandLine::Unknown, QString::fromLocal8Bit(arg), {}};
     }
-    return {};
+    return line;
 }
 
 QString usageText(const QString& scoreFile)
 {
-    const QString ranking = scoreFile.isEmpty() ? QStringLiteral("（ホームフォルダーが分からないため、ありません）") : scoreFile;
-    return QStringLiteral(
-               "使い方: hoshiwatari [--help | --version]\n"
+    const QString ranking = scoreFile.isEmpty() ? QCoreApplication::translate("CommandLine", "（ホームフォルダーが分からないため、ありません）") : scoreFile;
+    return QCoreApplication::translate("CommandLine",
+               "使い方: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]\n"
                "ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。\n"
-               "  --help     この説明を表示して終わります\n"
-               "  --version  バージョンを表示して終わります\n"
+               "  --sound-cues     飛ぶ高さを音の高さで、翼が溶ける高さと落ちる高さの近くを警告音で知らせます\n"
+               "                   （スクリーンリーダーが動いているあいだは、指定しなくても鳴ります）\n"
+               "  --no-sound-cues  スクリーンリーダーが動いていても、その音を鳴らしません\n"
+               "  --help           この説明を表示して終わります\n"
+               "  --version        バージョンを表示して終わります\n"
                "Qt のオプション（-platform、-display など）も使えます。\n"
                "ランキングのファイル: %1\n"
                "くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。\n")
@@ -82,7 +91,7 @@ QString versionText(const QString& versionBox)
 {
     QString line = versionBox;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    return line + QStringLiteral("\nMIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム\n");
+    return line + QCoreApplication::translate("CommandLine", "\nMIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム\n");
 }
 
 namespace {
@@ -123,13 +132,13 @@ QString shownArgument(const QString& argument)
 
 QString unknownArgumentText(const QString& argument)
 {
-    return QStringLiteral("hoshiwatari: 「%1」という指定は使えません（使い方は hoshiwatari --help）。\n")
+    return QCoreApplication::translate("CommandLine", "hoshiwatari: 「%1」という指定は使えません（使い方は hoshiwatari --help）。\n")
         .arg(shownArgument(argument));
 }
 
 QString outputFailedText(int err)
 {
-    return QStringLiteral("hoshiwatari: 標準出力に書き出すことができません（%1）。\n").arg(reasonForError(err));
+    return QCoreApplication::translate("CommandLine", "hoshiwatari: 標準出力に書き出すことができません（%1）。\n").arg(reasonForError(err));
 }
 
 QString runningProgramFolder()

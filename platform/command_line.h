@@ -1,19 +1,24 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 #pragma once
-// The command line. The game itself takes no arguments; like any program on
-// the path it answers --help and --version (without a display: they are
-// read before Qt starts), and it refuses what it does not know rather than
-// start as if nothing had been said. Qt's own options (-platform, -display,
-// -style…) are left for Qt.
+// The command line. The game itself takes no arguments but the switch of
+// its sound cues; like any program on the path it answers --help and
+// --version (without a display: they are read before Qt starts), and it
+// refuses what it does not know rather than start as if nothing had been
+// said. Qt's own options (-platform, -display, -style…) are left for Qt.
 
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 
 struct CommandLine {
     enum Asked { Play, Help, Version, Unknown } asked = Play;
     QString unknown;   // the argument not understood
+    // --sound-cues (true) or --no-sound-cues (false), the last one given;
+    // nullopt: neither, the cues follow the screen reader.
+    std::optional<bool> soundCues;
 };
 
 // The first argument that is not one of Qt's (with its value) decides;

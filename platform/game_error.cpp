@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/game_error.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 QString GameError::message() const
@@ -15,14 +17,14 @@ QString GameError::message() const
 int16_t fit16(int value)
 {
     if (value < INT16_MIN || value > INT16_MAX)
-        throw GameError(QStringLiteral("数値が範囲を超えました（%1）。").arg(value));
+        throw GameError(QCoreApplication::translate("Errors", "数値が範囲を超えました（%1）。").arg(value));
     return static_cast<int16_t>(value);
 }
 
 uint8_t fit8(int value)
 {
     if (value < 0 || value > UINT8_MAX)
-        throw GameError(QStringLiteral("数値が範囲を超えました（%1）。").arg(value));
+        throw GameError(QCoreApplication::translate("Errors", "数値が範囲を超えました（%1）。").arg(value));
     return static_cast<uint8_t>(value);
 }
 

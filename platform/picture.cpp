@@ -5,6 +5,7 @@
 #include "platform/error_text.h"
 #include "platform/game_error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -154,7 +155,7 @@ QSize sizeToDecode(QSize told, const QByteArray& format, const QByteArray& head)
 void refuseOversized(QSize size, const QString& name, const QString& path)
 {
     if (size.width() > 16384 || size.height() > 16384)
-        throw GameError(QStringLiteral("絵のファイル「%1」の大きさが異常です（%2 × %3）。")
+        throw GameError(QCoreApplication::translate("Errors", "絵のファイル「%1」の大きさが異常です（%2 × %3）。")
                             .arg(name).arg(size.width()).arg(size.height()),
                         path);
 }
@@ -163,13 +164,13 @@ void refuseOversized(QSize size, const QString& name, const QString& path)
 QString readerFault(QImageReader::ImageReaderError error)
 {
     switch (error) {
-    case QImageReader::FileNotFoundError: return QStringLiteral("ファイルがありません");
-    case QImageReader::DeviceError: return QStringLiteral("ファイルを読めません");
-    case QImageReader::UnsupportedFormatError: return QStringLiteral("知らない形式の絵です");
-    case QImageReader::InvalidDataError: return QStringLiteral("絵のデータが壊れています");
+    case QImageReader::FileNotFoundError: return QCoreApplication::translate("Errors", "ファイルがありません");
+    case QImageReader::DeviceError: return QCoreApplication::translate("Errors", "ファイルを読めません");
+    case QImageReader::UnsupportedFormatError: return QCoreApplication::translate("Errors", "知らない形式の絵です");
+    case QImageReader::InvalidDataError: return QCoreApplication::translate("Errors", "絵のデータが壊れています");
     case QImageReader::UnknownError: break;
     }
-    return QStringLiteral("絵として読めません");
+    return QCoreApplication::translate("Errors", "絵として読めません");
 }
 
 // What the reader would decode a picture into may not exceed this either.
@@ -224,12 +225,12 @@ Picture loadPicture(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const QFileInfo info(path);
     if (!info.exists())
-        throw GameError(QStringLiteral("絵のファイル「%1」が見つかりません。").arg(name), path);
+        throw GameError(QCoreApplication::translate("Errors", "絵のファイル「%1」が見つかりません。").arg(name), path);
     if (info.isDir())
-        throw GameError(QStringLiteral("絵のファイル「%1」はファイルではありません（フォルダーです）。").arg(name), path);
+        throw GameError(QCoreApplication::translate("Errors", "絵のファイル「%1」はファイルではありません（フォルダーです）。").arg(name), path);
     // A pipe, a socket or a device would be read as a stream, or wait.
     if (const QString notAFile = notAFileReason(path); !notAFile.isEmpty())
-        throw GameError(QStringLiteral("絵のファイル「%1」は普通のファイルではありません（%2）。").arg(name, notAFile),
+        throw GameError(QCoreApplication::translate("Errors", "絵のファイル「%1」は普通のファイルではありません（%2）。").arg(name, notAFile),
                         path);
 
     // Opened here, so that a file the player may not read says so (the
@@ -241,9 +242,9 @@ Picture loadPicture(const QString& path)
         if (fd >= 0)
             ::close(fd);
         // Only reading was asked for.
-        const QString reason = err == EACCES || err == EPERM ? QStringLiteral("読むことが許されていません")
+        const QString reason = err == EACCES || err == EPERM ? QCoreApplication::translate("Errors", "読むことが許されていません")
                                                                : reasonForError(err);
-        throw GameError(QStringLiteral("絵のファイル「%1」を開けません（%2）。").arg(name, reason), path);
+        throw GameError(QCoreApplication::translate("Errors", "絵のファイル「%1」を開けません（%2）。").arg(name, reason), path);
     }
 
     const QByteArray head = file.peek(64);
@@ -262,7 +263,7 @@ Picture loadPicture(const QString& path)
         // missing rows made up: a damaged file must not pass for a picture.
         const qint64 needed = bmpBytesNeeded(head);
         if (needed > 0 && file.size() < needed)
-            throw GameError(QStringLiteral("絵のファイル「%1」が途中で切れています（%2 バイトのうち %3 バイト）。")
+            throw GameError(QCoreApplication::translate("Errors", "絵のファイル「%1」が途中で切れています（%2 バイトのうち %3 バイト）。")
                                 .arg(name).arg(needed).arg(file.size()),
                             path);
         // A plain 24-bit file is whole now, and needs no decoding: keep it
@@ -280,7 +281,7 @@ Picture loadPicture(const QString& path)
     }
     QImage pixels = reader.read();
     if (pixels.isNull())
-        throw GameError(QStringLiteral("絵のファイル「%1」を読み込めません（%2）。")
+        throw GameError(QCoreApplication::translate("Errors", "絵のファイル「%1」を読み込めません（%2）。")
                             .arg(name, readerFault(reader.error())),
                         path);
     // A reader that could not tell the size beforehand is held to the rule now.
@@ -294,7 +295,7 @@ Picture loadPicture(const QString& path)
             pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         pixels = std::move(pixels).convertToFormat(whole);
         if (pixels.isNull())   // no memory for it
-            throw GameError(QStringLiteral("絵のファイル「%1」を読み込めません（%2）。")
+            throw GameError(QCoreApplication::translate("Errors", "絵のファイル「%1」を読み込めません（%2）。")
                                 .arg(name, reasonForError(ENOMEM)),
                             path);
     }

@@ -5,6 +5,7 @@
 #include "platform/error_text.h"
 #include "platform/game_error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -36,7 +37,7 @@ RecordFile::~RecordFile()
 
 void RecordFile::fail(const QString& doing, int err, const QString& after) const
 {
-    throw GameError(QStringLiteral("スコアファイル「%1」を%2できません（%3）。%4")
+    throw GameError(QCoreApplication::translate("Errors", "スコアファイル「%1」を%2できません（%3）。%4")
                         .arg(QFileInfo(path_).fileName(), doing, reasonForError(err), after),
                     path_);
 }
@@ -51,12 +52,12 @@ void RecordFile::open(const QString& path, int recordLength)
     // disk device is no score file: say so, not what the first read meets.
     // (A character device such as /dev/null reads and writes in place.)
     if (const QString notAFile = notAFileReason(path, true); !notAFile.isEmpty())
-        throw GameError(QStringLiteral("スコアファイル「%1」は普通のファイルではありません（%2）。")
+        throw GameError(QCoreApplication::translate("Errors", "スコアファイル「%1」は普通のファイルではありません（%2）。")
                             .arg(QFileInfo(path_).fileName(), notAFile),
                         path_);
     fd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
-        fail(QStringLiteral("開くことが"), errno);
+        fail(QCoreApplication::translate("Errors", "開くことが"), errno);
 }
 
 bool RecordFile::readAt(off_t at, int size, QByteArray& out, int& error) const
@@ -85,7 +86,7 @@ QByteArray RecordFile::read(int n) const
     QByteArray out;
     int err = 0;
     if (fd_ >= 0 && n >= 1 && !readAt(off_t(n - 1) * length_, length_, out, err))
-        fail(QStringLiteral("読むことが"), err);
+        fail(QCoreApplication::translate("Errors", "読むことが"), err);
     // Bytes beyond the end of the file read as 0.
     return out.append(QByteArray(length_ - out.size(), '\0'));
 }
@@ -113,19 +114,19 @@ QString RecordFile::holdsNow(const QByteArray& before, const QByteArray& records
     QByteArray now;
     int err = 0;
     if (!readAt(0, int(records.size()), now, err))
-        return QStringLiteral("ファイルの中身を確かめることもできません。");
+        return QCoreApplication::translate("Errors", "ファイルの中身を確かめることもできません。");
     if (now == before)
-        return QStringLiteral("ファイルの中身は書く前のままです。");
+        return QCoreApplication::translate("Errors", "ファイルの中身は書く前のままです。");
     if (now == records)
-        return QStringLiteral("ファイルの中身は新しいランキングです。");
-    return QStringLiteral("ファイルの中身は途中まで書き換わっています。");
+        return QCoreApplication::translate("Errors", "ファイルの中身は新しいランキングです。");
+    return QCoreApplication::translate("Errors", "ファイルの中身は途中まで書き換わっています。");
 }
 
 void RecordFile::writeRecords(const QByteArray& records)
 {
     for (int n = 1; qsizetype(n) * length_ <= records.size(); ++n)
         told(RecordAccess::Write, n);
-    const QString writing = QStringLiteral("書くことが");
+    const QString writing = QCoreApplication::translate("Errors", "書くことが");
     if (fd_ < 0)
         fail(writing, EBADF);
     // In place, never by a new file renamed over it: the file keeps its
@@ -150,8 +151,8 @@ void RecordFile::writeRecords(const QByteArray& records)
     }
     // A full disk or a failing one may only show when the data reaches it.
     if (calls.fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
-        fail(QStringLiteral("保存"), errno,
-             QStringLiteral("ファイルの中身は新しいランキングですが、ディスクに届いたかどうか分かりません。"));
+        fail(QCoreApplication::translate("Errors", "保存"), errno,
+             QCoreApplication::translate("Errors", "ファイルの中身は新しいランキングですが、ディスクに届いたかどうか分かりません。"));
 }
 
 RecordFile::Standing RecordFile::reattachIfGone()
@@ -225,8 +226,8 @@ void RecordFile::close()
     // The records are on the disk already; a file system that reports a
     // fault only now (a network share) may not have kept them.
     if (::close(fd) != 0 && errno != EINTR)
-        fail(QStringLiteral("保存"), errno,
-             QStringLiteral("ファイルの中身は新しいランキングですが、ディスクに届いたかどうか分かりません。"));
+        fail(QCoreApplication::translate("Errors", "保存"), errno,
+             QCoreApplication::translate("Errors", "ファイルの中身は新しいランキングですが、ディスクに届いたかどうか分かりません。"));
 }
 
 } // namespace platform

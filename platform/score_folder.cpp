@@ -5,6 +5,7 @@
 #include "platform/error_text.h"
 #include "platform/game_error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ bool isFolder(const QString& path)
 [[noreturn]] void cannotMake(const QString& reason, const QByteArray& step)
 {
     const QString folder = QFile::decodeName(step);
-    throw GameError(QStringLiteral("フォルダー「%1」を作ることができません（%2）。").arg(QFileInfo(folder).fileName(), reason),
+    throw GameError(QCoreApplication::translate("Errors", "フォルダー「%1」を作ることができません（%2）。").arg(QFileInfo(folder).fileName(), reason),
                     folder);
 }
 
@@ -68,14 +69,14 @@ void makeFolders(const QString& folder)
         if (::stat(step.constData(), &st) != 0)
             cannotMake(reasonForError(err), step);
         if (!S_ISDIR(st.st_mode))
-            cannotMake(QStringLiteral("同じ名前のファイルがあります"), step);
+            cannotMake(QCoreApplication::translate("Errors", "同じ名前のファイルがあります"), step);
     }
 }
 
 [[noreturn]] void cannotOpen(const QString& reason, const QString& path)
 {
     // In the words of the box for a score file that cannot be opened.
-    throw GameError(QStringLiteral("スコアファイル「%1」を開くことができません（%2）。").arg(kScoreFileName, reason),
+    throw GameError(QCoreApplication::translate("Errors", "スコアファイル「%1」を開くことができません（%2）。").arg(kScoreFileName, reason),
                     path);
 }
 
@@ -129,7 +130,7 @@ QString scoreFolder(const QString& programDir, const UserFolders& user)
         return programDir;
     const QString folder = userDataFolder(user);
     if (folder.isEmpty())
-        cannotOpen(QStringLiteral("ホームフォルダーが分かりません"), {});
+        cannotOpen(QCoreApplication::translate("Errors", "ホームフォルダーが分かりません"), {});
     if (!isFolder(folder))
         makeFolders(folder);
     return folder;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window_system.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
@@ -20,8 +21,8 @@ namespace {
 QString noDisplay(const QByteArray& display, const QString& reason)
 {
     if (display.trimmed().isEmpty())
-        return QStringLiteral("hoshiwatari: ディスプレイを開くことができません（%1）。").arg(reason);
-    return QStringLiteral("hoshiwatari: ディスプレイ「%1」を開くことができません（%2）。")
+        return QCoreApplication::translate("CommandLine", "hoshiwatari: ディスプレイを開くことができません（%1）。").arg(reason);
+    return QCoreApplication::translate("CommandLine", "hoshiwatari: ディスプレイ「%1」を開くことができません（%2）。")
         .arg(QString::fromLocal8Bit(display), reason);
 }
 
@@ -73,7 +74,7 @@ WindowSystem windowSystemFor(const SessionFacts& session)
 {
     const auto xRefusal = [&session]() -> QString {
         if (session.display.trimmed().isEmpty())
-            return QStringLiteral("DISPLAY が設定されていません");
+            return QCoreApplication::translate("CommandLine", "DISPLAY が設定されていません");
         return session.xRefusal(session.display);
     };
     const QByteArray chosen = platformName(session.chosenPlatform);
@@ -110,10 +111,10 @@ QString xServerRefusal(const QByteArray& display)
     }
     switch (error) {
     case 0: return {};
-    case XCB_CONN_CLOSED_PARSE_ERR: return QStringLiteral("名前の形が正しくありません");
-    case XCB_CONN_CLOSED_INVALID_SCREEN: return QStringLiteral("その画面がありません");
-    case XCB_CONN_ERROR: return QStringLiteral("X サーバーへの接続に失敗しました");
-    default: return QStringLiteral("X サーバーとのやり取りに失敗しました");
+    case XCB_CONN_CLOSED_PARSE_ERR: return QCoreApplication::translate("CommandLine", "名前の形が正しくありません");
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return QCoreApplication::translate("CommandLine", "その画面がありません");
+    case XCB_CONN_ERROR: return QCoreApplication::translate("CommandLine", "X サーバーへの接続に失敗しました");
+    default: return QCoreApplication::translate("CommandLine", "X サーバーとのやり取りに失敗しました");
     }
 }
 

@@ -5,8 +5,11 @@
 
 #include "app/fom.h"
 
+#include "media/sound_cues.h"
 #include "platform/game_error.h"
 #include "play/goal.h"
+
+#include <QCoreApplication>
 
 using platform::fit16;
 using platform::fit8;
@@ -25,6 +28,8 @@ void FOM::MIRUTEO_PLAY()
 {
     st.wingFrame = fit8(st.wingFrame % 2 + 1);
     IMG.setPicture(E[st.wingFrame - 1].picture());
+    if (cues_ && st.wingFrame == 2)
+        cues_->beat();
     if (st.wingFrame != 2) {
         // Every second beat counts one unit of distance.
         st.distance = fit16(st.distance + 1);
@@ -32,6 +37,8 @@ void FOM::MIRUTEO_PLAY()
 
         const bool infinite = mnu1[1].checked();
         if ((st.distance == kGoal && !infinite) || (st.distance == kInfiniteGoal && infinite)) {
+            if (cues_)
+                cues_->goal();
             st.scene = QString::fromLatin1("end");
             st.page = 0;
             LBl.show();
@@ -40,9 +47,13 @@ void FOM::MIRUTEO_PLAY()
             LBl_Click();
             return;
         }
+        if (cues_)
+            cues_->countedBeat(st.distance);
         if (st.distance % kCheckpointEvery == 0 && mnu1[1].checked()) {
             // A fresh start: he is drawn at altitude 50 by the next change only.
             freshHero();
+            if (cues_)
+                cues_->altitude(st.altitude);   // heard at once, though drawn later
             miruteoTIM->setInterval(miruteoTIM->interval() + 200);
             drawHero(IMG.left(), IMG.top());
             return;
@@ -56,17 +67,25 @@ void FOM::MIRUTEO_PLAY()
 void FOM::MIRUTEOITI_HENGE(const int16_t& change)
 {
     st.altitude = fit16(st.altitude + change);
+    if (cues_)
+        cues_->altitude(st.altitude);
     if (st.altitude >= kMeltingAltitude) {
         if (st.downRate < kLargestDownRate) {
-            LBl.setText(QStringLiteral("つ、翼が溶ける"));
+            if (cues_)
+                cues_->melting();
+            LBl.setText(QCoreApplication::translate("Flight", "つ、翼が溶ける"));
             st.downRate = fit16(st.downRate + 1);
         } else {
+            if (cues_)
+                cues_->wingsGone();
             st.scene = QString::fromLatin1("otiru1");
             st.page = 0;
             miruteoTIM->setEnabled(false);
             LBl_Click();
         }
     } else if (st.altitude <= 0) {
+        if (cues_)
+            cues_->fell();
         st.scene = QString::fromLatin1("otiru2");
         st.page = 0;
         miruteoTIM->setEnabled(false);

@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 
+#include "media/sound_cues.h"
 #include "platform/game_error.h"
 #include "play/scene_texts.h"
 
@@ -28,6 +29,8 @@ void FOM::flightStart()
         SHPTIM->setEnabled(true);
         showStars(true);
     }
+    if (cues_)
+        cues_->flying(st.altitude);
 }
 
 void FOM::LBl_Click()
@@ -39,23 +42,23 @@ void FOM::LBl_Click()
 
     if (is("open")) {
         if (page == 0)
-            showPage(QStringLiteral("open0.bmp"), kOpen0);
+            showPage(QStringLiteral("open0.bmp"), shown(kOpen0));
         else if (page == 1)
-            showPage(QStringLiteral("open1.bmp"), kOpen1);
+            showPage(QStringLiteral("open1.bmp"), shown(kOpen1));
         else if (page == 2)
             flightStart();
     } else if (is("")) {
         MIRUTEO_PLAY();
     } else if (is("end")) {
         if (page == 0)
-            showPage(QStringLiteral("end0.bmp"), kEnd0);
+            showPage(QStringLiteral("end0.bmp"), shown(kEnd0));
         else if (page == 1 || page == 2)
-            showPage(QStringLiteral("end1.bmp"), kEnd1);
+            showPage(QStringLiteral("end1.bmp"), shown(kEnd1));
         else if (page == 3)
             newGame = true;
     } else if (is("otiru1") || is("otiru2")) {
         if (page == 0)
-            LBl.setText(is("otiru1") ? kOtiru1 : kOtiru2);
+            LBl.setText(is("otiru1") ? shown(kOtiru1) : shown(kOtiru2));
         else if (page <= 3)
             newGame = true;
     }

@@ -11,6 +11,7 @@
 #include "ranking/ranking_table.h"
 #include "ranking/score_record.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -29,15 +30,15 @@ QString entriesOfThisRun(const ranking_table::Table& table)
         while (name.endsWith(QLatin1Char(' ')))
             name.chop(1);
         if (name.isEmpty())
-            name = QStringLiteral("（名前なし）");
+            name = QCoreApplication::translate("Ranking", "（名前なし）");
         entries << name + QStringLiteral("(") + QString::number(r.score) + QStringLiteral(")");
     }
-    return entries.join(QStringLiteral("、"));
+    return entries.join(QCoreApplication::translate("Ranking", "、"));
 }
 
 QString cannotSave(const QString& file)
 {
-    return QStringLiteral("スコアファイル「%1」を保存できません（%2）。").arg(file, platform::reasonForError(EBUSY));
+    return QCoreApplication::translate("Ranking", "スコアファイル「%1」を保存できません（%2）。").arg(file, platform::reasonForError(EBUSY));
 }
 
 } // namespace
@@ -84,13 +85,13 @@ void FOM::RANKING_SAVE(bool mayAsk)
             if (mayAsk && !quitSignalled_
                 && sv_.dialogs.askAgain(
                     cannotSave(QFileInfo(scoreFile_.path()).fileName()) + QStringLiteral("\r\n")
-                        + QStringLiteral("この回の記録: ") + entries + QStringLiteral("\r\n\r\n")
-                        + QStringLiteral("「待つ」で、そのプログラムがファイルを使い終わるのをもう一度待ちます。")
-                        + QStringLiteral("「保存せずに終了」で、この回の記録を残さずに終了します（ファイルにある記録は消えません）。"),
-                    kAppTitle, QStringLiteral("待つ"), QStringLiteral("保存せずに終了")))
+                        + QCoreApplication::translate("Ranking", "この回の記録: ") + entries + QStringLiteral("\r\n\r\n")
+                        + QCoreApplication::translate("Ranking", "「待つ」で、そのプログラムがファイルを使い終わるのをもう一度待ちます。")
+                        + QCoreApplication::translate("Ranking", "「保存せずに終了」で、この回の記録を残さずに終了します（ファイルにある記録は消えません）。"),
+                    appTitle(), QCoreApplication::translate("Ranking", "待つ"), QCoreApplication::translate("Ranking", "保存せずに終了")))
                 continue;
             const QString line = QStringLiteral("hoshiwatari: ") + cannotSave(scoreFile_.path())
-                                 + QStringLiteral("この回の記録 ") + entries + QStringLiteral(" は保存されていません。");
+                                 + QCoreApplication::translate("Ranking", "この回の記録 ") + entries + QCoreApplication::translate("Ranking", " は保存されていません。");
             if (sv_.printError)
                 sv_.printError(line);
             else
@@ -135,12 +136,12 @@ void FOM::RANKING_CHECK()
     entry.madeInRun = ++entriesMade_;
     ranking_table::insertAt(st.ranking, i, entry);
     const QString place = QString::number(i + 1);
-    const QString prompt = place + QStringLiteral("位を取りました。") + QStringLiteral("\r\n")
-                           + QStringLiteral("なんて長い距離でしょう、") + QStringLiteral("\r\n")
-                           + QStringLiteral("名前を入れてね！（半角10文字）");
+    const QString prompt = QCoreApplication::translate("Ranking", "%1位を取りました。\r\n"
+                                                                  "なんて長い距離でしょう、\r\n"
+                                                                  "名前を入れてね！（半角10文字）").arg(place);
     const QString heard = platform::distanceAndPlace(st.distance, i + 1);
-    st.ranking[size_t(i)].name =
-        score_record::typedName(sv_.dialogs.input(prompt, place + QStringLiteral("位"), heard));
+    st.ranking[size_t(i)].name = score_record::typedName(
+        sv_.dialogs.input(prompt, QCoreApplication::translate("Ranking", "%1位").arg(place), heard));
 }
 
 void FOM::mnu3_Click()
@@ -149,8 +150,8 @@ void FOM::mnu3_Click()
     for (int i = 0; i < 5; ++i) {
         // A place never filled shows its NULs as spaces.
         const QString name = score_record::shownName(st.ranking[i].name);
-        text += QStringLiteral("\r\n") + QString::number(i) + QStringLiteral("・・・") + name
-                + QStringLiteral("(") + QString::number(st.ranking[i].score) + QStringLiteral(")");
+        text += QStringLiteral("\r\n")
+                + QCoreApplication::translate("Ranking", "%1・・・%2(%3)").arg(QString::number(i), name, QString::number(st.ranking[i].score));
     }
-    sv_.dialogs.message(text, kAppTitle);
+    sv_.dialogs.message(text, appTitle());
 }

@@ -12,6 +12,8 @@ play=(
   # build
   cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
   libxcb1-dev libxcb-xkb-dev libsndfile1-dev libpulse-dev
+  # the game's catalogues: lupdate and lrelease, and their CMake functions
+  qt6-l10n-tools qt6-tools-dev
   # the label's Japanese font; Qt's own texts in Japanese
   fonts-ipafont-gothic qt6-translations-l10n
 )
@@ -29,10 +31,13 @@ test=(
   # an accessibility bus and a screen reader's view of the game
   at-spi2-core python3-pyatspi
   orca speech-dispatcher espeak-ng
+  # the locales that the play-throughs in English and Japanese build
+  locales
   # the tune's loudness test (ITU-R BS.1770)
   libebur128-dev
   # a sound server without a sound card, and tools to record and inspect it
-  pulseaudio pulseaudio-utils sox python3
+  # (numpy: the by-ear player's spectrum)
+  pulseaudio pulseaudio-utils sox python3 python3-numpy
   # every processor kept busy, for running the play-throughs on a loaded machine
   stress-ng
   # fuzzing and the sanitizers

@@ -33,6 +33,13 @@ constexpr char kRole[] = "game";
 constexpr pa_usec_t kServerBufferUs = 4'000'000;
 constexpr pa_usec_t kRefillUs = 1'000'000;
 
+// The loop timer restarts the tune at its end. Past the end the stream goes
+// on with the tune's start for up to a second, and a tick that comes while
+// that start is already heard leaves it playing: a tick late by up to a
+// second costs the player nothing. One later still finds a second of the
+// start, then silence until it comes and the tune starts over.
+constexpr pa_usec_t kLateTickUs = 1'000'000;
+
 // Holds the lock of a threaded main loop for one scope.
 class Locked {
 public:
@@ -70,7 +77,8 @@ public:
         format_ = playbackFormat(*pcm);
         QByteArray samples = samplesAtRate(*pcm, int(format_.rate));
         if (!samples.isEmpty())
-            source_ = std::make_unique<PcmSource>(std::move(samples), int(pa_frame_size(&format_)));
+            source_ = std::make_unique<PcmSource>(std::move(samples), int(pa_frame_size(&format_)),
+                                                  qint64(pa_usec_to_bytes(kLateTickUs, &format_)));
     }
 
     void play() override
@@ -110,16 +118,15 @@ public:
             return;
         }
         Locked locked(loop_);
-        source_->rewind();
-        if (streamReady()) {
-            // What the server still holds is from the old place: the start
-            // of the tune is written over it from the place being played
-            // now on, as much as the server holds at most. It is heard at
-            // once and without a gap; dropping the old part first would
-            // leave the server nothing to play until the new one arrived.
-            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
-            fill(attr ? attr->tlength : pa_stream_writable_size(stream_), PA_SEEK_RELATIVE_ON_READ);
+        if (playing_ && streamReady() && source_->position() > source_->size()) {
+            // The stream has gone on past the end: whether the server plays
+            // the start again already is asked of it first (restartOrGoOn).
+            if (pa_operation* op = pa_stream_update_timing_info(stream_, &PulseOutput::placeKnown, this)) {
+                pa_operation_unref(op);
+                return;
+            }
         }
+        restart();
     }
 
     void close() override
@@ -153,6 +160,48 @@ private:
     // Under the loop's lock from here on.
 
     bool streamReady() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
+
+    // Whether the server plays the tune's start after its end at this
+    // moment: what it plays lies that far behind what was written last.
+    bool startIsHeardAgain() const
+    {
+        const qint64 pastTheEnd = source_->position() - source_->size();
+        if (pastTheEnd <= 0 || !streamReady())
+            return false;
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+        pa_usec_t heard = 0;
+        if (!timing || timing->write_index_corrupt || pa_stream_get_time(stream_, &heard) < 0)
+            return false;
+        const int64_t behind = timing->write_index - int64_t(pa_usec_to_bytes(heard, &format_));
+        return behind >= 0 && behind <= pastTheEnd;
+    }
+
+    // The server's answer to a "prev" past the end: a late tick leaves the
+    // start that plays already; any other starts the tune over.
+    static void placeKnown(pa_stream*, int success, void* self)
+    {
+        auto* out = static_cast<PulseOutput*>(self);
+        if (!out->source_)
+            return;
+        if (success && out->playing_ && out->startIsHeardAgain())
+            out->source_->carryOn();
+        else
+            out->restart();
+    }
+
+    void restart()
+    {
+        source_->rewind();
+        if (streamReady()) {
+            // What the server still holds is from the old place: the start
+            // of the tune is written over it from the place being played
+            // now on, as much as the server holds at most. It is heard at
+            // once and without a gap; dropping the old part first would
+            // leave the server nothing to play until the new one arrived.
+            const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_);
+            fill(attr ? attr->tlength : pa_stream_writable_size(stream_), PA_SEEK_RELATIVE_ON_READ);
+        }
+    }
 
     void connect()
     {

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 // The sound layer's entry, built as the module "hoshiwatari-sound.so": the
-// decoder (tune_data.cpp) and the output at the sound server
-// (pulse_output.cpp).
+// decoder (tune_data.cpp), the tune's output at the sound server
+// (pulse_output.cpp) and the sound cues' stream (cue_output.cpp).
 
+#include "platform/sound/cue_output.h"
 #include "platform/sound/pulse_output.h"
 #include "platform/sound/sound_output.h"
 
@@ -16,6 +17,7 @@ public:
     platform::sound::OpenedTune open(const QString& path) override { return platform::sound::openTune(path); }
     platform::sound::Pcm decode(const QString& path) override { return platform::sound::decodeFile(path); }
     std::unique_ptr<platform::sound::Output> makeOutput() override { return platform::sound::makePulseOutput(); }
+    std::unique_ptr<platform::CueDevice> makeCues() override { return platform::sound::makeCueOutput(); }
 };
 
 } // namespace

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 #pragma once
-// The sound layer: what decodes the tune (libsndfile) and plays it at the
-// sound server (libpulse). It is a module of its own beside the program
+// The sound layer: what decodes the tune (libsndfile) and plays it, and the
+// sound cues, at the sound server (libpulse). It is a module of its own beside the program
 // ("hoshiwatari-sound.so"), loaded on the sound thread once the title is on
 // the screen: linking these and the sound server's libraries into the
 // program would make every start wait for them.
 
+#include "platform/cue_device.h"
 #include "platform/sound/tune_data.h"
 
 #include <QString>
@@ -37,6 +38,9 @@ public:
     virtual Pcm decode(const QString& path) = 0;
     // A new output, to be used on the calling thread only.
     virtual std::unique_ptr<Output> makeOutput() = 0;
+    // A new stream for the sound cues, connected at once; to be used on the
+    // calling thread only.
+    virtual std::unique_ptr<CueDevice> makeCues() = 0;
 };
 
 // The function the module exports under kSoundLayerSymbol: the module's one

@@ -91,6 +91,9 @@ APPSTREAM_NOTES = {"cid-maybe-not-rdns", "cid-contains-uppercase-letter"}
 # questionnaire asks about.
 CONTENT_RATING = {"violence-cartoon": "mild"}
 MAN_PAGE = "/usr/share/man/man6/hoshiwatari.6.gz"
+JAPANESE_MAN_PAGE = "/usr/share/man/ja/man6/hoshiwatari.6.gz"
+# The metainfo's languages and their share of translated texts.
+LANGUAGES = {"ja": "100", "en": "100"}
 
 
 def check_metadata():
@@ -120,6 +123,12 @@ def check_metadata():
     options = page.split("OPTIONS", 1)[-1]
     for option in ("--help", "--version"):
         h.check(option in options, f"the manual page's OPTIONS do not say {option}")
+    page = subprocess.run(["man", "-l", JAPANESE_MAN_PAGE], capture_output=True, text=True,
+                          env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")).stdout
+    for heading in ("書式", "オプション", "関連項目"):
+        h.check(re.search(rf"^{heading}$", page, re.M), f"the Japanese manual page has no {heading}")
+    languages = {lang.text: lang.get("percentage") for lang in root.findall("languages/lang")}
+    h.check(languages == LANGUAGES, f"the metainfo lists the languages {languages}, not {LANGUAGES}")
 
 
 def exec_line():
@@ -207,12 +216,16 @@ def check_command_line(player):
     and --version with no display, and refuses an unknown option."""
     env = {"HOME": player.home, "XDG_RUNTIME_DIR": player.runtime, "LANG": "C.UTF-8",
            "PATH": "/usr/local/games:/usr/games:/usr/local/bin:/usr/bin:/bin"}
+    # The installed English catalogue, found through the link beside the program.
+    english = dict(env, LANG="en_US.UTF-8")
     base = ["setpriv", f"--reuid={player.uid}", f"--regid={player.uid}", "--clear-groups", "--", "hoshiwatari"]
-    for option, status, stream, words in (
-            ("--help", 0, "stdout", f"ランキングのファイル: {player.table()}\n"),
-            ("--version", 0, "stdout", "ホシワタリver1.01 by ホシワタリ開発チーム\n"),
-            ("--frobnicate", 2, "stderr", "「--frobnicate」")):
-        proc = subprocess.run(base + [option], env=env, capture_output=True, text=True, timeout=30)
+    for option, status, stream, words, language in (
+            ("--help", 0, "stdout", f"ランキングのファイル: {player.table()}\n", env),
+            ("--version", 0, "stdout", "ホシワタリver1.01 by ホシワタリ開発チーム\n", env),
+            ("--frobnicate", 2, "stderr", "「--frobnicate」", env),
+            ("--help", 0, "stdout", f"Ranking file: {player.table()}\n", english),
+            ("--version", 0, "stdout", "Hoshiwatari ver1.01 by the Hoshiwatari team\n", english)):
+        proc = subprocess.run(base + [option], env=language, capture_output=True, text=True, timeout=30)
         h.check(proc.returncode == status, f"hoshiwatari {option} gave status {proc.returncode}: {proc.stderr}")
         h.check(words in getattr(proc, stream), f"hoshiwatari {option} did not say {words!r}: {proc.stdout}{proc.stderr}")
     h.check(not os.path.exists(os.path.dirname(player.table())), "answering --help made the data folder")

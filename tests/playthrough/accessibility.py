@@ -111,7 +111,8 @@ class Reader:
     """What a screen reader hears: the tree, read from the top, and every
     change of a text or a name, in the order the game sent them."""
 
-    def __init__(self):
+    def __init__(self, title=h.TITLE):
+        self.title = title   # the game window's, and its boxes'
         import pyatspi
         from gi.repository import GLib
         self.pyatspi, self.context = pyatspi, GLib.MainContext.default()
@@ -166,7 +167,7 @@ class Reader:
         app = self.app()
         if app is None:
             return None
-        frames = [c for c in app if c is not None and c.getRoleName() == "frame" and c.name == h.TITLE]
+        frames = [c for c in app if c is not None and c.getRoleName() == "frame" and c.name == self.title]
         if not frames:
             return None
         fillers = [c for c in frames[0] if c is not None and c.getRoleName() == "filler"]
@@ -251,14 +252,14 @@ def ranking_box(run, game, reader):
     """Opens the ranking box from the menu bar; returns its accessible
     object once its words are in the tree."""
     game.display.click(*game.menu_captions()[RANKING_MENU])
-    h.wait_until(game.other_windows, 10, f"the ranking box titled {h.TITLE}")
+    h.wait_until(game.other_windows, 10, f"the ranking box titled {reader.title}")
 
     def box():
         app = reader.app()
         if app is None:
             return None
         boxes = [c for c in app if c is not None and c.getRoleName() in ("dialog", "alert")
-                 and c.name == h.TITLE]
+                 and c.name == reader.title]
         return boxes[0] if boxes else None
     return h.wait_until(box, 10, "the ranking box in the accessible tree", interval=0.05)
 

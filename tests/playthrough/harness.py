@@ -29,6 +29,9 @@ import time
 import traceback
 
 TITLE = "ホシワタリ"
+# The language every game runs in unless a scenario gives another: the
+# game's own Japanese, whatever this machine's locale.
+FIXED_LANGUAGE = {"LANG": "C.UTF-8", "LANGUAGE": None, "LC_ALL": None, "LC_MESSAGES": None}
 SCREEN_W, SCREEN_H = 1024, 768
 EXE = "hoshiwatari"
 PICTURES = ("stt.bmp", "open0.bmp", "open1.bmp", "end0.bmp", "end1.bmp")
@@ -513,21 +516,22 @@ class Display:
 class Game:
     """One run of the game from a folder of its own."""
 
-    def __init__(self, run, folder, extra_env=None, wrapper=()):
-        """`wrapper`: a command that runs the game (prlimit with its options)."""
-        self.run, self.display, self.folder = run, run.display, folder
+    def __init__(self, run, folder, extra_env=None, wrapper=(), title=TITLE, args=()):
+        """`wrapper`: a command that runs the game (prlimit with its options);
+        `args`: the game's own arguments."""
+        self.run, self.display, self.folder, self.title = run, run.display, folder, title
         env = dict(self.display.env)
         # No sound server unless a scenario brings one: the game must not find
         # (or autospawn) somebody else's.
         env["PULSE_SERVER"] = "unix:/nonexistent"
         env["XDG_RUNTIME_DIR"] = run.runtime_dir
-        for key, value in (extra_env or {}).items():
+        for key, value in {**FIXED_LANGUAGE, **(extra_env or {})}.items():
             if value is None:
                 env.pop(key, None)   # this run goes without it
             else:
                 env[key] = value
         self.log_path = os.path.join(run.work, f"game-{os.path.basename(folder)}.log")
-        self.proc = spawn(list(wrapper) + [os.path.join(folder, EXE)], env=env, cwd=run.work,
+        self.proc = spawn(list(wrapper) + [os.path.join(folder, EXE), *args], env=env, cwd=run.work,
                           stdout=self.log_path, stderr=subprocess.STDOUT)
         self.started = time.monotonic()
         self.wid = None
@@ -539,9 +543,9 @@ class Game:
             check(self.proc.poll() is None,
                   f"the game exited ({self.proc.returncode}) before showing its window: {self.output()}")
             # Its own window, should another copy of the game show one too.
-            found = self.display.windows(pid=self.proc.pid)
+            found = self.display.windows(self.title, pid=self.proc.pid)
             return found[0] if found else None
-        self.wid = wait_until(probe, timeout, f"a visible window titled {TITLE}")
+        self.wid = wait_until(probe, timeout, f"a visible window titled {self.title}")
         log(f"window 0x{self.wid:x} after {time.monotonic() - self.started:.2f} s")
         return self.wid
 
@@ -558,7 +562,7 @@ class Game:
         return self.display.outer(self.wid)
 
     def other_windows(self):
-        return [w for w in self.display.windows() if w != self.wid]
+        return [w for w in self.display.windows(self.title) if w != self.wid]
 
     def find_canvas(self, timeout=20):
         """Finds the canvas below the menu bar once the title picture is on
@@ -743,8 +747,8 @@ class Run:
             os.remove(with_score)
         return folder
 
-    def start(self, folder, extra_env=None, wrapper=()):
-        game = Game(self, folder, extra_env, wrapper)
+    def start(self, folder, extra_env=None, wrapper=(), title=TITLE):
+        game = Game(self, folder, extra_env, wrapper, title)
         game.wait_window()
         return game
 

@@ -58,10 +58,13 @@ QString stageFolder()
 QString usage(const QString& ranking)
 {
     return QStringLiteral(
-               "使い方: hoshiwatari [--help | --version]\n"
+               "使い方: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]\n"
                "ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。\n"
-               "  --help     この説明を表示して終わります\n"
-               "  --version  バージョンを表示して終わります\n"
+               "  --sound-cues     飛ぶ高さを音の高さで、翼が溶ける高さと落ちる高さの近くを警告音で知らせます\n"
+               "                   （スクリーンリーダーが動いているあいだは、指定しなくても鳴ります）\n"
+               "  --no-sound-cues  スクリーンリーダーが動いていても、その音を鳴らしません\n"
+               "  --help           この説明を表示して終わります\n"
+               "  --version        バージョンを表示して終わります\n"
                "Qt のオプション（-platform、-display など）も使えます。\n"
                "ランキングのファイル: %1\n"
                "くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。\n")

@@ -114,6 +114,54 @@ TEST(PcmSource, RewindStartsOverFromAnyPlace)
     }
 }
 
+// Past the end the start follows for the lookahead, in whole frames and
+// never more than the samples themselves, then the end.
+TEST(PcmSource, PastTheEndTheStartFollowsForTheLookahead)
+{
+    const QByteArray data = numberedFrames(100);
+    const struct {
+        qint64 lookahead;
+        qint64 heard; // bytes of the start after the end
+    } cases[] = {{0, 0}, {kFrameBytes, kFrameBytes}, {7, kFrameBytes}, {40 * kFrameBytes, 40 * kFrameBytes},
+                 {100 * kFrameBytes, 100 * kFrameBytes}, {100000, 100 * kFrameBytes}, {-8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lookahead);
+        for (const qint64 chunk : {4, 12, 300, 4096}) {
+            SCOPED_TRACE(chunk);
+            PcmSource source(data, kFrameBytes, c.lookahead);
+            EXPECT_EQ(readAll(source, chunk), data + data.left(c.heard));
+        }
+    }
+}
+
+// A late restart: the start read past the end becomes the tune's own, and
+// reading goes on from there without a jump; before the end there is
+// nothing to carry on, and a rewind still starts over.
+TEST(PcmSource, CarryOnKeepsTheStartReadPastTheEnd)
+{
+    const QByteArray data = numberedFrames(100);
+    const qint64 lookahead = 30 * kFrameBytes;
+    for (const qint64 pastTheEnd : {0, 1 * kFrameBytes, 17 * kFrameBytes, 30 * kFrameBytes}) {
+        SCOPED_TRACE(pastTheEnd);
+        PcmSource source(data, kFrameBytes, lookahead);
+        const QByteArray first = readSome(source, data.size() + pastTheEnd);
+        ASSERT_EQ(first, data + data.left(pastTheEnd));
+        EXPECT_EQ(source.position(), data.size() + pastTheEnd);
+        EXPECT_TRUE(source.carryOn());
+        EXPECT_EQ(source.position(), pastTheEnd);
+        EXPECT_EQ(first + readAll(source, 7 * kFrameBytes), data + data + data.left(lookahead));
+    }
+    PcmSource before(data, kFrameBytes, lookahead);
+    readSome(before, data.size() - kFrameBytes);
+    EXPECT_FALSE(before.carryOn());
+    EXPECT_EQ(readAll(before, 256), data.right(kFrameBytes) + data.left(lookahead));
+    PcmSource rewound(data, kFrameBytes, lookahead);
+    readSome(rewound, data.size() + 5 * kFrameBytes);
+    rewound.rewind();
+    EXPECT_FALSE(rewound.carryOn());
+    EXPECT_EQ(readAll(rewound, 256), data + data.left(lookahead));
+}
+
 // The game's thread rewinds while the sound thread reads: every read is one
 // unbroken run of frames that either goes on from the previous read or
 // starts at frame 0, never a mix of the old place and the new one.

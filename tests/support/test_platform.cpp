@@ -58,6 +58,63 @@ std::vector<QString> RecordingSound::words() const
     return out;
 }
 
+QString RecordingCues::tone(double hz)
+{
+    return QStringLiteral("tone %1").arg(hz, 0, 'f', 2);
+}
+
+QString RecordingCues::warning(double perSecond, double hz)
+{
+    return QStringLiteral("warning %1 %2").arg(perSecond, 0, 'f', 2).arg(hz, 0, 'f', 2);
+}
+
+QString RecordingCues::sound(platform::CueSound sound)
+{
+    using platform::CueSound;
+    switch (sound) {
+    case CueSound::Beat: return QStringLiteral("play Beat");
+    case CueSound::CountedBeat: return QStringLiteral("play CountedBeat");
+    case CueSound::TenthUnit: return QStringLiteral("play TenthUnit");
+    case CueSound::Melting: return QStringLiteral("play Melting");
+    case CueSound::FallDeath: return QStringLiteral("play FallDeath");
+    case CueSound::WingsGoneDeath: return QStringLiteral("play WingsGoneDeath");
+    case CueSound::Goal: return QStringLiteral("play Goal");
+    }
+    return QStringLiteral("play ?");
+}
+
+void RecordingCues::setTone(double hz)
+{
+    told.push_back({tone(hz), clock_.nowMs()});
+}
+
+void RecordingCues::setWarning(double perSecond, double hz)
+{
+    told.push_back({warning(perSecond, hz), clock_.nowMs()});
+}
+
+void RecordingCues::play(platform::CueSound s)
+{
+    told.push_back({sound(s), clock_.nowMs()});
+}
+
+std::vector<QString> RecordingCues::what() const
+{
+    std::vector<QString> out;
+    for (const Told& t : told)
+        out.push_back(t.what);
+    return out;
+}
+
+std::vector<QString> RecordingCues::fresh()
+{
+    std::vector<QString> out;
+    for (size_t i = seen_; i < told.size(); ++i)
+        out.push_back(told[i].what);
+    seen_ = told.size();
+    return out;
+}
+
 float ScriptedRandom::next()
 {
     ++draws;

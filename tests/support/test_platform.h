@@ -101,6 +101,32 @@ private:
     const platform::VirtualClock& clock_;
 };
 
+// The sound cues' voice, recording what it is told as "tone 565.69",
+// "warning 2.00 150.00", "play Beat"..., each with its time on the clock.
+class RecordingCues final : public platform::CueDevice {
+public:
+    explicit RecordingCues(const platform::VirtualClock& clock) : clock_(clock) {}
+    void setTone(double hz) override;
+    void setWarning(double perSecond, double hz) override;
+    void play(platform::CueSound sound) override;
+
+    struct Told {
+        QString what;
+        double atMs;
+    };
+    std::vector<Told> told;
+    std::vector<QString> what() const;
+    // The entries told since the last call.
+    std::vector<QString> fresh();
+    static QString tone(double hz);
+    static QString warning(double perSecond, double hz);
+    static QString sound(platform::CueSound sound);
+
+private:
+    const platform::VirtualClock& clock_;
+    size_t seen_ = 0;
+};
+
 // Returns the queued numbers in order, then a fixed sequence.
 class ScriptedRandom final : public platform::RandomSource {
 public:
@@ -145,6 +171,8 @@ public:
     // When set before start(), the boxes the window opens instead of the scripted ones.
     platform::Dialogs* boxes = nullptr;
     RecordingSound sound{clock};
+    // The cues' voice; the window uses it once fom().setCueDevice(&cues).
+    RecordingCues cues{clock};
     ScriptedRandom random;
     int screenHeight = 768;
     // Where scr.dat is kept; empty: the program's folder, as a portable copy.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 using platform::CommandLine;
@@ -17,6 +18,7 @@ TEST(CommandLine, QtsOptionsPassTheGamesAreAnsweredTheRestRefused)
         std::vector<const char*> args;
         CommandLine::Asked asked;
         const char* unknown;
+        std::optional<bool> soundCues = std::nullopt;
     };
     const std::vector<Case> cases = {
         {{}, CommandLine::Play, ""},
@@ -44,6 +46,15 @@ TEST(CommandLine, QtsOptionsPassTheGamesAreAnsweredTheRestRefused)
         {{"--help", "--"}, CommandLine::Help, ""},
         {{"-platformx"}, CommandLine::Unknown, "-platformx"},
         {{"--frobnicate", "--help"}, CommandLine::Unknown, "--frobnicate"},
+        // The sound cues: asked for, refused, the last one given decides.
+        {{"--sound-cues"}, CommandLine::Play, "", true},
+        {{"--no-sound-cues"}, CommandLine::Play, "", false},
+        {{"--sound-cues", "--no-sound-cues"}, CommandLine::Play, "", false},
+        {{"--no-sound-cues", "-platform", "offscreen", "--sound-cues"}, CommandLine::Play, "", true},
+        {{"-sound-cues"}, CommandLine::Unknown, "-sound-cues"},
+        {{"--sound-cues=yes"}, CommandLine::Unknown, "--sound-cues=yes"},
+        {{"--sound-cue"}, CommandLine::Unknown, "--sound-cue"},
+        {{"-qwindowtitle", "--sound-cues"}, CommandLine::Play, ""},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv{const_cast<char*>("hoshiwatari")};
@@ -56,6 +67,7 @@ TEST(CommandLine, QtsOptionsPassTheGamesAreAnsweredTheRestRefused)
         const CommandLine line = platform::readCommandLine(int(argv.size()), argv.data());
         EXPECT_EQ(line.asked, c.asked);
         EXPECT_EQ(line.unknown.toStdString(), c.unknown);
+        EXPECT_EQ(line.soundCues, c.soundCues);
     }
 }
 

@@ -175,3 +175,118 @@ TEST(NewGameOrder, TheFlightIsOfferedFirstWhileItsStateStillStands)
     EXPECT_EQ(g.fom().st.ranking[0].score, 40);
     EXPECT_EQ(g.fom().st.scene, QString::fromLatin1("open"));
 }
+
+namespace {
+
+// A whole game, the same with the sound cues on and off: what the sound
+// control and the score file were asked, the boxes shown, and the state of
+// the flight after every tick and click, each with its time.
+struct WholeGame {
+    std::vector<QString> journal;
+    std::vector<QString> trace;
+    std::vector<QString> boxes;
+    size_t cuesTold = 0;
+};
+
+WholeGame playWholeGame(bool withCues)
+{
+    Game g;
+    g.sound.lengthMs = 3000;   // the tune loops on its timer
+    g.dialogs.answers = {QStringLiteral("HOSHI")};
+    WholeGame out;
+    g.start();
+    FOM& f = g.fom();
+    if (withCues)
+        f.setCueDevice(&g.cues);
+    const auto note = [&] {
+        const QRectF hero(f.IMG.left(), f.IMG.top(), f.IMG.width(), f.IMG.height());
+        out.trace.push_back(QStringLiteral("%1 a%2 d%3 r%4 g%5 w%6 s%7 p%8 t%9/%10 %11 %12,%13 %14x%15 %16")
+                                .arg(g.clock.nowMs())
+                                .arg(f.st.altitude)
+                                .arg(f.st.distance)
+                                .arg(f.st.downRate)
+                                .arg(f.st.growth)
+                                .arg(f.st.wingFrame)
+                                .arg(f.st.scene.value_or(QStringLiteral("-")))
+                                .arg(f.st.page)
+                                .arg(f.miruteoTIM->enabled())
+                                .arg(f.miruteoTIM->interval())
+                                .arg(f.LBl.text())
+                                .arg(hero.left())
+                                .arg(hero.top())
+                                .arg(hero.width())
+                                .arg(hero.height())
+                                .arg(f.IMG.visible()));
+    };
+    const auto click = [&] {
+        g.clickLabel();
+        note();
+    };
+    // Ticks until the flight ends, a beat whenever he is below `keepAbove`
+    // and, from `stopAt` on, no more beats.
+    const auto fly = [&](int keepAbove, int stopAt) {
+        while (f.st.scene == QString()) {
+            if (!g.clock.step())
+                return;
+            note();
+            if (f.st.scene == QString() && f.st.altitude < keepAbove && f.st.distance < stopAt)
+                click();
+        }
+    };
+    // Story, a flight to the goal, the ending, the new game.
+    for (int i = 0; i < 3; ++i)
+        click();
+    fly(50, 1000);
+    while (f.st.scene != QStringLiteral("open"))
+        click();
+    // Infinite mode: past a checkpoint, then a fall; the prompt at the next game.
+    f.mnu1[1].click();
+    for (int i = 0; i < 3; ++i)
+        click();
+    fly(45, 55);
+    click();   // the death page
+    click();   // the new game: the prompt
+    // The tune off and on, a flight too high until the wings are gone.
+    f.mnu1[0].click();
+    g.clock.advance(700);
+    f.mnu1[0].click();
+    for (int i = 0; i < 3; ++i)
+        click();
+    fly(110, 1000);
+    click();
+    f.mnu3.click();   // the ranking box
+    f.requestClose();
+    note();
+    out.journal = g.journal;
+    for (const auto& box : g.dialogs.shown)
+        out.boxes.push_back(box.title + QLatin1Char('|') + box.text);
+    out.cuesTold = g.cues.told.size();
+    return out;
+}
+
+} // namespace
+
+TEST(CueOrder, AWholeGameGoesStepForStepTheSameWithTheCuesOnAndOff)
+{
+    const WholeGame off = playWholeGame(false);
+    const WholeGame on = playWholeGame(true);
+    EXPECT_EQ(off.cuesTold, 0u);
+    EXPECT_GT(on.cuesTold, 300u) << "the cues did sound in the game played with them";
+    EXPECT_EQ(on.journal, off.journal);
+    EXPECT_EQ(on.boxes, off.boxes);
+    ASSERT_EQ(on.trace.size(), off.trace.size());
+    for (size_t i = 0; i < on.trace.size(); ++i)
+        ASSERT_EQ(on.trace[i], off.trace[i]) << "step " << i;
+    // The game did what it was scripted to: a goal, a fall with its prompt,
+    // the wings gone, and the table written at the close.
+    const auto has = [&](const char* what) {
+        return std::any_of(off.trace.begin(), off.trace.end(),
+                           [&](const QString& t) { return t.contains(QString::fromLatin1(what)); });
+    };
+    EXPECT_TRUE(has(" send "));
+    EXPECT_TRUE(has(" sotiru2 "));
+    EXPECT_TRUE(has(" sotiru1 "));
+    ASSERT_EQ(off.boxes.size(), 2u);
+    EXPECT_TRUE(off.boxes[0].startsWith(QStringLiteral("1位|")));
+    EXPECT_EQ(fileWrites(off.journal), kWritesOfTheTable);
+}

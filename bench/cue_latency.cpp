@@ -1,0 +1,91 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+// The time from a change of the cue tone's pitch to the changed pitch at
+// the sound server's sink: the cues are played as the game plays them
+// (CuePlayer, the sound thread, the sound layer's cue stream) while the
+// sink's monitor is recorded. Prints one "latency_ms" line per change.
+//
+//   cue_latency SOUND_MODULE MONITOR CHANGES
+
+#include "platform/sound/cue_player.h"
+#include "sound_server.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <thread>
+
+using sound_test::kMonitorRate;
+using sound_test::strengthOf;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: cue_latency SOUND_MODULE MONITOR CHANGES\n");
+        return 2;
+    }
+    const int changes = std::atoi(argv[3]);
+    sound_test::MonitorRecorder recorder(QString::fromLocal8Bit(argv[2]));
+    if (!recorder.connected()) {
+        std::fprintf(stderr, "cue_latency: the monitor %s cannot be recorded\n", argv[2]);
+        return 1;
+    }
+    recorder.waitForMore(kMonitorRate / 2, 10'000);
+
+    constexpr int64_t kWindow = kMonitorRate / 100; // 10 ms
+    constexpr int64_t kStep = kMonitorRate / 2000;  // judged every half millisecond
+    // Each pitch at least 250 Hz from the one before: a 10 ms window tells
+    // them apart.
+    constexpr double kPitches[] = {330, 660, 392, 784, 440, 880, 349, 698, 262, 1046};
+    platform::CuePlayer cues(QString::fromLocal8Bit(argv[1]));
+    double old = kPitches[0];
+    cues.setTone(old);
+    const auto heard = [&](double hz) {
+        return recorder.waitFor(
+            [hz](const auto& s) {
+                return int64_t(s.size()) > kWindow && strengthOf(s, int64_t(s.size()) - kWindow, kWindow, hz) > 0.1;
+            },
+            10'000);
+    };
+    if (!heard(old)) {
+        std::fprintf(stderr, "cue_latency: the tone never came\n");
+        return 1;
+    }
+    int failed = 0;
+    for (int i = 1; i <= changes; ++i) {
+        const double hz = kPitches[i % std::size(kPitches)];
+        // A while on the old pitch, a different while each time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(80 + 13 * (i % 7)));
+        const auto called = sound_test::MonitorRecorder::Clock::now();
+        const int64_t from = std::max<int64_t>(0, recorder.sizeAt(called) - kWindow);
+        cues.setTone(hz);
+        if (!heard(hz)) {
+            ++failed;
+            continue;
+        }
+        recorder.waitForMore(kWindow, 10'000);
+        // The change is where the new pitch becomes the stronger: the middle
+        // of the first window in which it is.
+        const auto s = recorder.samples();
+        bool found = false;
+        for (int64_t at = from; at + kWindow <= int64_t(s.size()) && !found; at += kStep)
+            if (strengthOf(s, at, kWindow, hz) > strengthOf(s, at, kWindow, old)) {
+                const auto arrived = recorder.arrivalOf(at + kWindow / 2);
+                std::printf("latency_ms %.2f\n",
+                            std::chrono::duration<double, std::milli>(arrived - called).count());
+                found = true;
+            }
+        if (!found) {
+            std::fprintf(stderr, "cue_latency: %.0f Hz to %.0f Hz heard, but not where it began\n", old, hz);
+            ++failed;
+        }
+        old = hz;
+    }
+    std::fflush(stdout);
+    return failed == 0 ? 0 : 1;
+}

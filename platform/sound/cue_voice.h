@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#pragma once
+// Inside the sound layer: the sound cues' samples, made as they are played.
+// A steady tone that glides to each new pitch, a warning pulse mixed over
+// it, and the short sounds over both. Nothing here knows of a sound server:
+// the cue stream asks render() for each piece it hands over.
+
+#include "platform/cue_device.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::sound {
+
+class CueVoice {
+public:
+    explicit CueVoice(int sampleRate);
+
+    // As CueDevice's calls: heard from the next sample render() makes.
+    void setTone(double hz);
+    void setWarning(double perSecond, double hz);
+    void play(CueSound sound);
+
+    // The next `frames` mono samples.
+    void render(int16_t* out, int frames);
+    // Nothing but silence until the next call: no tone, no warning and no
+    // short sound left, and the last of them faded out.
+    bool silent() const;
+
+    // How long each short sound lasts, in seconds.
+    static double lengthOf(CueSound sound);
+
+private:
+    struct Shot {
+        CueSound sound;
+        int64_t age = 0; // samples played of it
+        double phase = 0;
+        double phase2 = 0;
+    };
+    double shotSample(Shot& shot) const;
+    void beginPulse();
+
+    const double rate_;
+    // The tone: its pitch glides towards the target, its level fades in
+    // and out so that it never starts or stops with a click.
+    double toneTarget_ = 0;
+    double toneHz_ = 0;
+    double tonePhase_ = 0;
+    double toneLevel_ = 0;
+    // The warning: pulses of warnHz_, warnRate_ times a second; warnClock_
+    // is the time since the current pulse began, warnPulse_ its length.
+    double warnRate_ = 0;
+    double warnHz_ = 0;
+    double warnClock_ = 1;
+    double warnPulse_ = 0;
+    double warnPhase_ = 0;
+    std::vector<Shot> shots_;
+};
+
+} // namespace platform::sound

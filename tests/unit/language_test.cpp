@@ -1,0 +1,120 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+// The player's language: the first of the desktop's languages that the game
+// speaks, its catalogue loaded beside the program, Qt's own buttons in the
+// same language, and Japanese whenever no catalogue fits.
+
+#include "platform/language.h"
+#include "test_platform.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using testing_support::Game;
+
+namespace {
+
+QString words(const char* context, const char* text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+} // namespace
+
+TEST(Language, TheFirstOfTheDesktopsLanguagesThatTheGameSpeaksDecides)
+{
+    struct Case {
+        QStringList desktop;
+        const char* chosen;
+    };
+    // As QLocale::uiLanguages() gives them for LANG, LC_MESSAGES or LANGUAGE.
+    const std::vector<Case> cases = {
+        {{"en-US", "en-Latn-US", "en"}, "en"},
+        {{"en-GB", "en-Latn-GB", "en"}, "en"},
+        {{"ja-JP", "ja-Jpan-JP", "ja"}, "ja"},
+        {{"C"}, "ja"},
+        {{}, "ja"},
+        {{"fr-FR", "fr-Latn-FR", "fr"}, "ja"},
+        {{"fr", "fr-Latn-FR", "fr-FR", "en", "en-Latn-US", "en-US"}, "en"},
+        {{"ja", "en"}, "ja"},
+        {{"de-DE", "ja-JP", "en-US"}, "ja"},
+        {{"und", "en"}, "en"},
+    };
+    const auto hasEnglish = [](const QString& language) { return language == QLatin1String("en"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop.join(QLatin1Char(':')).toStdString());
+        EXPECT_EQ(platform::chooseLanguage(c.desktop, hasEnglish), QString::fromLatin1(c.chosen));
+        // Without the English catalogue, English is one the game does not have.
+        EXPECT_EQ(platform::chooseLanguage(c.desktop, [](const QString&) { return false; }), QStringLiteral("ja"));
+    }
+}
+
+TEST(Language, TheCatalogueBesideTheProgramAndQtsButtonsFollowTheLanguage)
+{
+    QTemporaryDir empty;
+    QTemporaryDir damaged;
+    ASSERT_TRUE(empty.isValid() && damaged.isValid());
+    QFile broken(damaged.filePath(QStringLiteral("hoshiwatari_en.qm")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a catalogue at all");
+    broken.close();
+
+    struct Case {
+        const char* what;
+        QString folder;
+        QStringList desktop;
+        const char* name;
+        QString title;
+        QString cancel;   // a box's button, from Qt's own catalogue
+    };
+    const QString english = QStringLiteral(HW_CATALOGUE_DIR);
+    const std::vector<Case> cases = {
+        {"English desktop", english, {"en-US", "en"}, "en", "Hoshiwatari", "Cancel"},
+        {"Japanese desktop", english, {"ja-JP", "ja"}, "ja", "ホシワタリ", "キャンセル"},
+        {"C locale", english, {"C"}, "ja", "ホシワタリ", "キャンセル"},
+        {"French, then English", english, {"fr-FR", "fr", "en"}, "en", "Hoshiwatari", "Cancel"},
+        {"no catalogue beside the program", empty.path(), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"a damaged catalogue", damaged.path(), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            platform::GameLanguage language(c.folder, c.desktop);
+            language.install();
+            EXPECT_EQ(language.name(), QString::fromLatin1(c.name));
+            EXPECT_EQ(words("Window", "ホシワタリ"), c.title);
+            EXPECT_EQ(words("QPlatformTheme", "Cancel"), c.cancel);
+        }
+        // Gone with the object: the next case starts from the game's own words.
+        EXPECT_EQ(words("Window", "ホシワタリ"), QStringLiteral("ホシワタリ"));
+    }
+}
+
+TEST(Language, AGameInEnglishShowsItsWindowMenusAndPagesInEnglish)
+{
+    platform::GameLanguage language(QStringLiteral(HW_CATALOGUE_DIR), {QStringLiteral("en-US")});
+    language.install();
+    Game g;
+    g.start();
+    EXPECT_EQ(g.fom().window.windowTitle(), QStringLiteral("Hoshiwatari"));
+    const std::vector<std::pair<QString, QString>> items = {
+        {g.fom().playmnu1[0].caption(), "How to Play"},   {g.fom().playmnu1[1].caption(), "Version"},
+        {g.fom().mnu1[0].caption(), "Music"},             {g.fom().mnu1[1].caption(), "Endless Mode"},
+        {g.fom().mnu1[2].caption(), "Background Effects"}, {g.fom().mnu2.caption(), "Restart"},
+        {g.fom().mnu3.caption(), "Ranking"},
+    };
+    for (const auto& [shown, expected] : items)
+        EXPECT_EQ(shown, expected);
+    g.clickLabel();
+    EXPECT_EQ(g.fom().LBl.text(),
+              QStringLiteral("\r\nOnce upon a time\r\nthere was a young man\r\nwho dreamed of the far night sky."));
+    g.fom().playmnu1[0].click();
+    ASSERT_FALSE(g.dialogs.shown.empty());
+    EXPECT_EQ(g.dialogs.shown.back().title, QStringLiteral("Hoshiwatari"));
+    EXPECT_TRUE(g.dialogs.shown.back().text.startsWith(QStringLiteral("Click the mouse and Miruteo beats his wings.\r\n")))
+        << g.dialogs.shown.back().text.toStdString();
+}
