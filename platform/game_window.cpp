@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/game_window.h"
 
+#include "platform/menu_accessibility.h"
 #include "platform/x11_window.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ GameWindow::GameWindow()
 
 QMenu* GameWindow::addMenu(const QString& caption)
 {
+    installMenuAccessibility();
     return menuBar()->addMenu(caption);
 }
 

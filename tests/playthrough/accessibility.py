@@ -20,6 +20,8 @@ its accessible tree is read with pyatspi:
           bar: from Orca's log, every page, the flight's start, the melting
           words, the death, the name prompt's distance and place, and the
           ending pages are each spoken once, in the order shown
+  orca-options  Orca and the オプション menu by the keyboard: each item read
+          ticked or not, and 無限モード read ticked once chosen
 """
 
 import os
@@ -499,7 +501,10 @@ class Orca:
         env = dict(run.display.env, DBUS_SESSION_BUS_ADDRESS=bus.address, HOME=home,
                    XDG_RUNTIME_DIR=run.runtime_dir, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   PULSE_SERVER=f"unix:{sound.socket}")
+                   PULSE_SERVER=f"unix:{sound.socket}",
+                   # Orca's own words ("checked") in English whatever this
+                   # machine's language.
+                   LC_ALL="C.UTF-8")
         for key in ("QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "AT_SPI_BUS_ADDRESS"):
             env.pop(key, None)
         h.spawn([REGISTRY, "--use-gnome-session=false"], env=env,
@@ -626,15 +631,22 @@ def fly_by_keys(keys, steering, distance, aim=0.6):
             time.sleep(0.02)
 
 
-def orca_case(run, bus, _reader):
+def start_with_orca(run, bus, label):
+    """Orca, then the game on its title with no Qt accessibility variable,
+    its sound into Orca's null sink."""
     import sound
     server = sound.SoundServer(run.work)
     orca = Orca(run, bus, server)
-    folder = run.copy_stage("orca")
+    folder = run.copy_stage(label)
     game = run.start(folder, {"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
                               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None,
                               "PULSE_SERVER": f"unix:{server.socket}"})
     game.find_canvas()
+    return orca, game
+
+
+def orca_case(run, bus, _reader):
+    orca, game = start_with_orca(run, bus, "orca")
     open0, open1 = OPEN0.lstrip("\n"), OPEN1.lstrip("\n")
     where_open0 = open0 + "\n" + PICTURE_WORDS["open0.bmp"]
     orca.wait_said(TITLE_WORDS, "the title, as the window takes the focus")
@@ -731,6 +743,75 @@ def orca_case(run, bus, _reader):
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
 
+OPTION_ITEMS = ("ＢＧＭ", "無限モード", "背景効果")
+
+
+def tick_heard(utterance):
+    """Whether an utterance says its item is ticked: True, False, or None
+    when it says neither."""
+    if re.search(r"\bnot checked\b", utterance):
+        return False
+    if re.search(r"\bchecked\b", utterance):
+        return True
+    return None
+
+
+def orca_options_case(run, bus, _reader):
+    """The オプション menu by the keyboard with Orca: each item is read with
+    its tick, ticked or not, and 無限モード, chosen, is read ticked the next
+    time the menu opens."""
+    orca, game = start_with_orca(run, bus, "orca-options")
+    orca.wait_said(TITLE_WORDS, "the title, as the window takes the focus")
+    keys = Keys(run, game)
+
+    def item_heard(caption, after, what):
+        """Waits for the utterance that reads the item, and gives its tick."""
+        orca.wait_said(caption, what, after=after)
+        utterance = next(u for u in orca.said()[after:] if caption in u)
+        h.log(f"{what}: {utterance!r}")
+        return tick_heard(utterance)
+
+    def open_options(what):
+        """Alt, then to オプション and down into it: its first item is read."""
+        mark = orca.mark()
+        keys.press("alt", "Right", delay_ms=150)
+        orca.wait_said("オプション", f"{what}: オプション on the menu bar", after=mark)
+
+    def down(caption, what):
+        """Down onto the next item (the first, into a closed menu): its tick."""
+        mark = orca.mark()
+        # On the open drop-down: the key goes to it, not to the window.
+        run.display.run("xdotool", "key", "Down")
+        keys.last = time.monotonic()
+        return item_heard(caption, mark, what)
+
+    # At the start ＢＧＭ and 背景効果 are ticked, 無限モード is not.
+    open_options("at the start")
+    heard = [down(caption, f"{caption} at the start") for caption in OPTION_ITEMS]
+    h.check(heard == [True, False, True], f"ticks read at the start {dict(zip(OPTION_ITEMS, heard))}, "
+            "not ＢＧＭ and 背景効果 ticked, 無限モード not")
+    # Back up to 無限モード and chosen with Return: the menu closes on the title.
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Up")
+    item_heard("無限モード", mark, "無限モード again")
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Return")
+    orca.wait_said(TITLE_WORDS, "the title, the focus back from the menu", after=mark)
+    h.expect_picture(run, game, "stt.bmp", label="infinite-mode")
+
+    # Open again: 無限モード is read ticked now, the others as they were.
+    keys.last = time.monotonic()
+    open_options("after 無限モード was chosen")
+    heard = [down(caption, f"{caption} after 無限モード was chosen") for caption in OPTION_ITEMS]
+    h.check(heard == [True, True, True], f"ticks read after 無限モード was chosen {dict(zip(OPTION_ITEMS, heard))}, "
+            "not all three ticked")
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Escape", "Escape")
+    orca.wait_said(TITLE_WORDS, "the title, the menu closed with Escape", after=mark)
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
 def game_words(utterance, texts):
     """The longest of the game's texts that one utterance holds, if any."""
     held = [t for t in texts if t in utterance]
@@ -739,9 +820,9 @@ def game_words(utterance, texts):
 
 def scenario(run, args):
     bus = Bus(run)
-    reader = Reader() if args.case != "orca" else None
+    reader = Reader() if args.case not in ("orca", "orca-options") else None
     cases = [("reader", reader_case), ("keys", keys_case), ("held", held_case), ("menu-keys", menu_keys_case), ("prompt", prompt_case),
-             ("orca", orca_case)]
+             ("orca", orca_case), ("orca-options", orca_options_case)]
     h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
 
 

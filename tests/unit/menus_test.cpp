@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-// The option switches in every scene, and the help and version boxes.
+// The option switches in every scene, as a screen reader finds them, and
+// the help and version boxes.
 
 #include "test_platform.h"
 
 #include "platform/quit_signals.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <array>
 #include <csignal>
@@ -135,6 +138,78 @@ TEST(Options, OtherIndexesDoNothing)
     EXPECT_FALSE(f.mnu1[1].checked());
     EXPECT_TRUE(f.mnu1[2].checked());
     EXPECT_TRUE(g.dialogs.shown.empty());
+}
+
+namespace {
+
+QMenu* dropDownOf(const platform::MenuItem& item)
+{
+    for (QObject* owner : item.action()->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner))
+            return menu;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
+{
+    Game g;
+    g.start();
+    FOM& f = g.fom();
+    struct Row {
+        platform::MenuItem* item;
+        const char16_t* caption;
+        QAccessible::Role role;
+        bool checkable;
+        bool checkedAtStart;
+    };
+    const std::vector<Row> rows = {
+        {&f.playmnu1[0], u"遊び方", QAccessible::MenuItem, false, false},
+        {&f.playmnu1[1], u"バージョン", QAccessible::MenuItem, false, false},
+        {&f.mnu1[0], u"ＢＧＭ", QAccessible::CheckBox, true, true},
+        {&f.mnu1[1], u"無限モード", QAccessible::CheckBox, true, false},
+        {&f.mnu1[2], u"背景効果", QAccessible::CheckBox, true, true},
+    };
+    for (const Row& row : rows) {
+        const QString caption = QString::fromUtf16(row.caption);
+        QMenu* menu = dropDownOf(*row.item);
+        ASSERT_NE(menu, nullptr) << caption.toStdString();
+        QAccessibleInterface* dropDown = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_NE(dropDown, nullptr);
+        EXPECT_EQ(dropDown->role(), QAccessible::PopupMenu);
+        // Found from the drop-down, and the drop-down finds it again: a
+        // screen reader drops an item whose parent does not know it.
+        const int index = int(menu->actions().indexOf(row.item->action()));
+        QAccessibleInterface* item = dropDown->child(index);
+        ASSERT_NE(item, nullptr) << caption.toStdString();
+        EXPECT_EQ(item->object(), row.item->action());
+        EXPECT_EQ(dropDown->indexOfChild(item), index) << caption.toStdString();
+        EXPECT_EQ(item->parent(), dropDown) << caption.toStdString();
+        EXPECT_EQ(item->text(QAccessible::Name), caption);
+        EXPECT_EQ(item->role(), row.role) << caption.toStdString();
+        EXPECT_EQ(bool(item->state().checkable), row.checkable) << caption.toStdString();
+        EXPECT_EQ(bool(item->state().checked), row.checkedAtStart) << caption.toStdString();
+        // The drop-down lies under its caption on the bar.
+        QAccessibleInterface* barItem = dropDown->parent();
+        ASSERT_NE(barItem, nullptr);
+        EXPECT_EQ(barItem->object(), menu->menuAction());
+        EXPECT_EQ(barItem->indexOfChild(dropDown), 0);
+        EXPECT_EQ(barItem->child(0), dropDown);
+    }
+
+    // Turned by the screen reader's own action: the switch turns once, and
+    // the item reads its new mark.
+    QAccessibleInterface* infinite = QAccessible::queryAccessibleInterface(f.mnu1[1].action());
+    ASSERT_NE(infinite, nullptr);
+    QAccessibleActionInterface* act = infinite->actionInterface();
+    ASSERT_NE(act, nullptr);
+    EXPECT_EQ(act->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+    act->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(f.mnu1[1].checked());
+    EXPECT_TRUE(infinite->state().checked);
+    f.mnu1[0].click();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(f.mnu1[0].action())->state().checked);
 }
 
 TEST(HelpBoxes, TextsAndTitles)

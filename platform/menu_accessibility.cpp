@@ -1,0 +1,212 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#include "platform/menu_accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace platform {
+
+namespace {
+
+// "&&" is an ampersand, a lone "&" marks the mnemonic's letter.
+QString withoutMnemonic(const QString& caption)
+{
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
+// The bar a drop-down opens from, if it is one of a menu bar's.
+QMenuBar* barOf(const QMenu* menu)
+{
+    for (QObject* owner : menu->menuAction()->associatedObjects())
+        if (auto* bar = qobject_cast<QMenuBar*>(owner))
+            return bar;
+    return nullptr;
+}
+
+QMenu* dropDownOf(const QAction* action)
+{
+    for (QObject* owner : action->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner); menu && barOf(menu))
+            return menu;
+    return nullptr;
+}
+
+// One item of a drop-down: a check box when it is a switch, else a menu
+// item. The game's drop-downs hold no drop-downs of their own.
+class ItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ItemInterface(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
+
+    bool isValid() const override { return menu_ && action_; }
+    QObject* object() const override { return action_; }
+    QWindow* window() const override
+    {
+        if (!menu_)
+            return nullptr;
+        if (QWindow* w = menu_->windowHandle())
+            return w;
+        const QWidget* native = menu_->nativeParentWidget();
+        return native ? native->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override
+    {
+        return menu_ ? QAccessible::queryAccessibleInterface(menu_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return withoutMnemonic(action_->text());
+        if (t == QAccessible::Accelerator && !action_->shortcut().isEmpty())
+            return action_->shortcut().toString(QKeySequence::NativeText);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = menu_->actionGeometry(action_);
+        return QRect(menu_->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (action_ && action_->isSeparator())
+            return QAccessible::Separator;
+        return action_ && action_->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        if (!menu_->isVisible() || !action_->isVisible())
+            s.invisible = true;
+        if (menu_->activeAction() == action_)
+            s.focused = true;
+        if (action_->isSeparator() || !action_->isEnabled())
+            s.disabled = true;
+        s.checkable = action_->isCheckable();
+        s.checked = action_->isChecked();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    // Chosen as from the menu: the item's own handler does the rest (a
+    // switch turns its own mark).
+    QStringList actionNames() const override
+    {
+        if (!isValid() || action_->isSeparator())
+            return {};
+        return {action_->isCheckable() ? toggleAction() : pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        if (isValid() && action_->isEnabled() && actionNames().contains(name))
+            action_->trigger();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QMenu> menu_;
+    QPointer<QAction> action_;
+};
+
+// A drop-down: its items by their actions, whatever role each has, under
+// the caption of the bar it opens from.
+class DropDownInterface final : public QAccessibleWidget {
+public:
+    explicit DropDownInterface(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+    QMenu* menu() const { return static_cast<QMenu*>(widget()); }
+
+    int childCount() const override { return int(menu()->actions().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAction*> items = menu()->actions();
+        if (index < 0 || index >= items.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(items[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        return int(menu()->actions().indexOf(qobject_cast<QAction*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAction* a = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+        return a ? QAccessible::queryAccessibleInterface(a) : nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return withoutMnemonic(menu()->title());
+        return QAccessibleWidget::text(t);
+    }
+    QAccessibleInterface* parent() const override
+    {
+        QAction* caption = menu()->menuAction();
+        if (QMenuBar* bar = barOf(menu())) {
+            const int index = int(bar->actions().indexOf(caption));
+            if (QAccessibleInterface* b = QAccessible::queryAccessibleInterface(bar); b && index >= 0)
+                return b->child(index);
+        }
+        return QAccessibleWidget::parent();
+    }
+};
+
+QAccessibleInterface* menuFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QMenu")) {
+        auto* menu = qobject_cast<QMenu*>(object);
+        return menu && barOf(menu) ? new DropDownInterface(menu) : nullptr;
+    }
+    if (className == QLatin1String("QAction")) {
+        auto* action = qobject_cast<QAction*>(object);
+        if (!action || action->menu())
+            return nullptr;
+        QMenu* menu = dropDownOf(action);
+        return menu ? new ItemInterface(menu, action) : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installMenuAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(menuFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace platform

@@ -1,0 +1,15 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#pragma once
+// The drop-downs of the window's menu bar as a screen reader finds them.
+// An item whose check mark is a switch is a check box there, ticked or not:
+// Qt's own menu items carry the mark only as a "checked" while it is on, so
+// a screen reader reads an unticked switch as a plain item.
+
+namespace platform {
+
+// Lets Qt ask for the drop-downs' accessible objects and their items';
+// only adds a function to Qt's list, once.
+void installMenuAccessibility();
+
+} // namespace platform
