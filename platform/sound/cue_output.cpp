@@ -8,6 +8,7 @@
 
 #include "platform/sound/cue_output.h"
 #include "platform/sound/cue_voice.h"
+#include "platform/sound/pulse_release.h"
 
 #include <QCoreApplication>
 #include <pulse/pulseaudio.h>
@@ -151,19 +152,8 @@ private:
 
     void disconnect()
     {
-        if (stream_) {
-            pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa_stream_set_write_callback(stream_, nullptr, nullptr);
-            pa_stream_disconnect(stream_);
-            pa_stream_unref(stream_);
-            stream_ = nullptr;
-        }
-        if (context_) {
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
-            context_ = nullptr;
-        }
+        releaseStream(stream_);
+        releaseContext(context_);
         paused_ = false;
     }
 

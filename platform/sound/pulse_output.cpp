@@ -6,6 +6,7 @@
 
 #include "platform/sound/pulse_output.h"
 #include "platform/sound/pcm_source.h"
+#include "platform/sound/pulse_release.h"
 #include "platform/sound/resampler.h"
 
 #include <pulse/pulseaudio.h>
@@ -221,19 +222,8 @@ private:
 
     void disconnect()
     {
-        if (stream_) {
-            pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa_stream_set_write_callback(stream_, nullptr, nullptr);
-            pa_stream_disconnect(stream_);
-            pa_stream_unref(stream_);
-            stream_ = nullptr;
-        }
-        if (context_) {
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
-            context_ = nullptr;
-        }
+        releaseStream(stream_);
+        releaseContext(context_);
         broken_ = false;
     }
 
