@@ -42,7 +42,6 @@ except ImportError:
         os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
     raise
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 RANKING_MENU = 3        # メニュウ, オプション, 初期化スタート, ランキング
 
 OPEN0 = "\nあるところに\nとおいい　よるのほしぞらに\nあこがれをもった　せいねんが　いました。"
@@ -69,22 +68,7 @@ class Bus:
     on as a screen reader does."""
 
     def __init__(self, run):
-        h.check(os.access(BUS_LAUNCHER, os.X_OK), f"{BUS_LAUNCHER} is missing (Debian's at-spi2-core)")
-        read_end, write_end = os.pipe()
-        env = dict(os.environ)
-        # Without a display the launcher leaves the X root window alone: a
-        # program finds the bus through the session's switches only.
-        for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
-            env.pop(key, None)
-        env["XDG_RUNTIME_DIR"] = run.runtime_dir
-        script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
-        self.proc = h.spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
-                            stdout=os.path.join(run.work, "a11y-bus.log"), stderr=subprocess.STDOUT,
-                            pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            self.address = f.readline().strip()
-        h.check(self.address, "dbus-run-session gave no session address")
+        self.proc, self.address, _ = h.accessibility_session(run)
         # pyatspi finds the accessibility bus through the session bus.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
         from gi.repository import Gio, GLib

@@ -322,28 +322,12 @@ def goal_sound(ear, end_s):
     h.check(float(np.max(np.abs(quiet))) < AUDIBLE, "sound goes on after the goal's")
 
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-
-
 class AccessibilityBus:
     """A D-Bus session of its own with the accessibility bus in it, whose
     ScreenReaderEnabled is switched as a screen reader switches it."""
 
     def __init__(self, run, screen_reader):
-        h.check(os.access(BUS_LAUNCHER, os.X_OK), f"{BUS_LAUNCHER} is missing (Debian's at-spi2-core)")
-        read_end, write_end = os.pipe()
-        env = dict(os.environ)
-        for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
-            env.pop(key, None)
-        env["XDG_RUNTIME_DIR"] = run.runtime_dir
-        script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
-        self.proc = h.spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
-                            stdout=os.path.join(run.work, "a11y-bus.log"), stderr=subprocess.STDOUT,
-                            pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            self.address = f.readline().strip()
-        h.check(self.address, "dbus-run-session gave no session address")
+        self.proc, self.address, _ = h.accessibility_session(run)
         h.wait_until(lambda: self._busctl("get-property", "ScreenReaderEnabled").returncode == 0, 20,
                      "the accessibility bus on the session bus", interval=0.05)
         self._busctl("set-property", "IsEnabled", "b", "true")

@@ -518,6 +518,34 @@ class Display:
             end_process(proc)
 
 
+# --- an accessibility bus ---------------------------------------------------
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+def accessibility_session(run, log_name="a11y-bus.log"):
+    """A D-Bus session of its own with the accessibility bus launcher in it,
+    as a desktop session has. Without a display the launcher leaves the X
+    root window alone: a program finds the bus through the session only.
+    Returns the session's process, its bus address and the environment that
+    started it (without the address)."""
+    check(os.access(BUS_LAUNCHER, os.X_OK), f"{BUS_LAUNCHER} is missing (Debian's at-spi2-core)")
+    env = dict(os.environ)
+    for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+        env.pop(key, None)
+    env["XDG_RUNTIME_DIR"] = run.runtime_dir
+    read_end, write_end = os.pipe()
+    script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
+    proc = spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
+                 stdout=os.path.join(run.work, log_name), stderr=subprocess.STDOUT,
+                 pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        address = f.readline().strip()
+    check(address, "dbus-run-session gave no session address")
+    return proc, address, env
+
+
 # --- the game -------------------------------------------------------------
 
 class Game:

@@ -23,7 +23,7 @@ import subprocess
 
 import harness as h
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+BUS_LAUNCHER = h.BUS_LAUNCHER
 REGISTRY = "/usr/libexec/at-spi2-registryd"
 NO_ACCESSIBILITY = "hoshiwatari: アクセシビリティ バスが応答しないため、今回は画面読み上げなしで続けます。"
 # Far longer than the game may take with a service stopped, far shorter
@@ -59,21 +59,7 @@ class Services:
     def __init__(self, run, label):
         for program in (BUS_LAUNCHER, REGISTRY):
             h.check(os.access(program, os.X_OK), f"{program} is missing (Debian's at-spi2-core)")
-        env = dict(os.environ)
-        # Without a display the launcher leaves the X root window alone: the
-        # game finds the bus through the session only.
-        for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
-            env.pop(key, None)
-        env["XDG_RUNTIME_DIR"] = run.runtime_dir
-        read_end, write_end = os.pipe()
-        script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
-        self.session = h.spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
-                               stdout=os.path.join(run.work, f"a11y-{label}.log"), stderr=subprocess.STDOUT,
-                               pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            self.address = f.readline().strip()
-        h.check(self.address, "dbus-run-session gave no session address")
+        self.session, self.address, env = h.accessibility_session(run, f"a11y-{label}.log")
         self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=self.address)
 
         self.launcher = h.wait_until(lambda: self._child(self.session.pid, "at-spi-bus-laun"), 20,
