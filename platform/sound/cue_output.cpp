@@ -8,7 +8,7 @@
 
 #include "platform/sound/cue_output.h"
 #include "platform/sound/cue_voice.h"
-#include "platform/sound/pulse_release.h"
+#include "platform/sound/pulse_helpers.h"
 
 #include <QCoreApplication>
 #include <pulse/pulseaudio.h>
@@ -36,23 +36,6 @@ constexpr pa_usec_t kRefillUs = 5'000;
 constexpr pa_usec_t kIdleUs = 500'000;
 // A server that is missing or gone is asked again at most once a second.
 constexpr auto kRetry = std::chrono::seconds(1);
-
-class Locked {
-public:
-    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    pa_threaded_mainloop* loop_;
-};
-
-void forget(pa_operation* op)
-{
-    if (op)
-        pa_operation_unref(op);
-}
 
 // The server is talked to from libpulse's loop thread; the voice is changed
 // and rendered under that loop's lock.

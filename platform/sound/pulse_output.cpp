@@ -6,7 +6,7 @@
 
 #include "platform/sound/pulse_output.h"
 #include "platform/sound/pcm_source.h"
-#include "platform/sound/pulse_release.h"
+#include "platform/sound/pulse_helpers.h"
 #include "platform/sound/resampler.h"
 
 #include <pulse/pulseaudio.h>
@@ -40,24 +40,6 @@ constexpr pa_usec_t kRefillUs = 1'000'000;
 // second costs the player nothing. One later still finds a second of the
 // start, then silence until it comes and the tune starts over.
 constexpr pa_usec_t kLateTickUs = 1'000'000;
-
-// Holds the lock of a threaded main loop for one scope.
-class Locked {
-public:
-    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    pa_threaded_mainloop* loop_;
-};
-
-void forget(pa_operation* op)
-{
-    if (op)
-        pa_operation_unref(op);
-}
 
 // The tune played through the sound server (PulseAudio, or PipeWire's
 // PulseAudio interface). Its commands come from the sound thread; the
