@@ -190,12 +190,7 @@ private:
         }
         pa_stream_set_state_callback(stream_, &CueOutput::streamChanged, this);
         pa_stream_set_write_callback(stream_, &CueOutput::wantsData, this);
-        pa_buffer_attr attr;
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(kServerBufferUs, &format_));
-        attr.minreq = uint32_t(pa_usec_to_bytes(kRefillUs, &format_));
-        attr.prebuf = uint32_t(pa_frame_size(&format_));
-        attr.fragsize = uint32_t(-1);
+        const pa_buffer_attr attr = playbackBuffer(format_, kServerBufferUs, kRefillUs);
         // The latency asked for is the whole way to the speaker: the server
         // sets its device to match rather than holding more in front of it.
         if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0)

@@ -8,6 +8,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <cstdint>
+
 namespace platform::sound {
 
 // Holds the lock of a threaded main loop for one scope.
@@ -27,6 +29,21 @@ inline void forget(pa_operation* op)
 {
     if (op)
         pa_operation_unref(op);
+}
+
+// What a playback stream asks the server to hold: `heldUs` of sound in
+// front of the device, more asked for each time `refillUs` of it has been
+// played. Playback starts with the first frame handed over, so that a sound
+// shorter than the buffer is heard too.
+inline pa_buffer_attr playbackBuffer(const pa_sample_spec& format, pa_usec_t heldUs, pa_usec_t refillUs)
+{
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(pa_usec_to_bytes(heldUs, &format));
+    attr.minreq = uint32_t(pa_usec_to_bytes(refillUs, &format));
+    attr.prebuf = uint32_t(pa_frame_size(&format));
+    attr.fragsize = uint32_t(-1);
+    return attr;
 }
 
 inline void releaseStream(pa_stream*& stream)

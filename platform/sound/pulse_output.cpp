@@ -260,14 +260,7 @@ private:
         }
         pa_stream_set_state_callback(stream_, &PulseOutput::streamChanged, this);
         pa_stream_set_write_callback(stream_, &PulseOutput::wantsData, this);
-        pa_buffer_attr attr;
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(kServerBufferUs, &format_));
-        attr.minreq = uint32_t(pa_usec_to_bytes(kRefillUs, &format_));
-        // Playback starts with the first frame handed over: a tune shorter
-        // than the buffer must sound too.
-        attr.prebuf = uint32_t(pa_frame_size(&format_));
-        attr.fragsize = uint32_t(-1);
+        const pa_buffer_attr attr = playbackBuffer(format_, kServerBufferUs, kRefillUs);
         const auto flags = pa_stream_flags_t(playing_ ? 0 : PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
             broken_ = true;
