@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using platform::Canvas;
 using platform::Image;

@@ -6,6 +6,7 @@
 #include "test_platform.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using testing_support::Game;
 using testing_support::ShownBox;
