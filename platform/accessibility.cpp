@@ -436,6 +436,14 @@ void ControlAccessibility::review()
     const CanvasView now = viewOf(canvas_);
     const QString words = announcement(seen_, now);
     seen_ = now;
+    // The canvas is called by what it shows. A screen reader that keeps the
+    // names it has read takes them anew from the object that has the focus
+    // as it is told of the focus; told of it again, it reads nothing, while
+    // a rename of the focus would be spoken beside the game's own words.
+    // Told with each announcement only: the counting distance would flood
+    // the reader with focus news ahead of the words it has to say.
+    if (!words.isEmpty())
+        refreshFocus();
     // Away from the canvas (before the window is first active, a box open,
     // the keyboard on the menu bar) nothing is said then: the screen reader
     // reads the canvas, called by what it shows, as it first takes the
@@ -450,6 +458,14 @@ void ControlAccessibility::review()
     }
     owed_.clear();
     say(words);
+}
+
+void ControlAccessibility::refreshFocus()
+{
+    if (!QAccessible::isActive() || !canvas_.hasFocus() || !canvas_.isActiveWindow())
+        return;
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&canvas_))
+        send(iface, QAccessible::Focus);
 }
 
 void ControlAccessibility::focusCameBack()
@@ -485,6 +501,9 @@ void ControlAccessibility::say(const QString& words)
     else
         send(n, QAccessible::ObjectCreated);
     n->say(words);
+    // Hidden, it is renamed without a word: a screen reader that keeps the
+    // names it has read then speaks the new words, not the last ones.
+    send(n, QAccessible::NameChanged);
     send(n, QAccessible::ObjectShow);
 }
 

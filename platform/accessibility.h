@@ -90,6 +90,9 @@ private:
         QString words;
     };
     Told& entry(Control& c, bool asked);
+    // Tells the screen reader again that the canvas has the focus, so that
+    // it takes the canvas's new name (what it shows) for "where am I".
+    void refreshFocus();
 
     Canvas& canvas_;
     std::unordered_map<const Control*, Told> told_;
