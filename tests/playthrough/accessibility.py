@@ -664,26 +664,22 @@ def orca_case(run, bus, _reader):
     reached = fly_by_keys(keys, steering, 31)
     h.check(reached == "31", f"the flight ended at {reached!r}")
     mark = orca.mark()
-    beats, distance = 0, 31
+    beats = 0
     while not orca.said_since(mark, MELTING):
         h.check(beats < 200, f"no melting words after {beats} beats")
         keys.beat()
         beats += 1
-        seen = steering.read()
-        if seen is not None and seen[0] is not None and seen[0].isdigit():
-            distance = max(distance, int(seen[0]))
     orca.wait_said(FALLEN, "the death", timeout=60, after=mark)
 
     # The next press: the name prompt, which says how far he flew and
-    # which place that is. The tree may lag a beat behind the game: the
-    # distance said is the last one read there or the next.
+    # which place that is; how far he flew is what the entry keeps in
+    # scr.dat once the game is closed.
     mark = orca.mark()
     keys.press()
     prompt = h.wait_until(lambda: run.display.windows("1位"), 10, "the name prompt titled 1位")[0]
     orca.wait_said("、1位", "the prompt's distance and place", after=mark)
-    prompt_heard = next(m.group(0) for u in orca.said()[mark:] for m in [re.search(r"距離 (\d+)、1位", u)] if m)
-    h.check(int(prompt_heard.split()[1].split("、")[0]) in (distance, distance + 1),
-            f"the prompt says {prompt_heard!r}; the flight went {distance}")
+    heard_match = next(m for u in orca.said()[mark:] for m in [re.search(r"距離 (\d+)、1位", u)] if m)
+    prompt_heard, prompt_distance = heard_match.group(0), int(heard_match.group(1))
     run.display.activate(prompt)
     run.display.run("xdotool", "type", "--delay", "40", "HOSHI")
     mark = orca.mark()
@@ -725,6 +721,11 @@ def orca_case(run, bus, _reader):
     h.check(heard in (expected, read_twice), f"Orca's words differ from the game's, in order: {heard!r}")
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+    with open(os.path.join(game.folder, h.SCORE_FILE), "rb") as f:
+        first = f.read(12)
+    flown = struct.unpack("<h", first[10:12])[0] if len(first) == 12 else None
+    h.check(first[:10] == b"HOSHI     " and flown == prompt_distance,
+            f"the prompt said {prompt_heard!r}; scr.dat's first place is {first.hex()} ({flown})")
 
 
 OPTION_ITEMS = ("ＢＧＭ", "無限モード", "背景効果")
