@@ -148,20 +148,20 @@ MonitorRecorder::~MonitorRecorder()
 
 void MonitorRecorder::run(const QString& monitor, int fragmentMs)
 {
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = kMonitorRate;
-    spec.channels = 1;
+    pa_sample_spec monitorFormat;
+    monitorFormat.format = PA_SAMPLE_S16LE;
+    monitorFormat.rate = kMonitorRate;
+    monitorFormat.channels = 1;
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(-1);
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(fragmentMs) * 1000, &spec));
+    attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(fragmentMs) * 1000, &monitorFormat));
     const QByteArray server = qgetenv("PULSE_SERVER");
     int error = 0;
     pa_simple* in = pa_simple_new(server.constData(), "sound test", PA_STREAM_RECORD, monitor.toUtf8().constData(),
-                                  "monitor", &spec, nullptr, &attr, &error);
+                                  "monitor", &monitorFormat, nullptr, &attr, &error);
     if (!in) {
         stop_ = true;
         return;
