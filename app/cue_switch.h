@@ -6,7 +6,7 @@
 // cues is made the first time they are wanted, and not before: with them
 // off, nothing of them exists or plays.
 
-#include "platform/cue_device.h"
+#include "platform/sound/cue_device.h"
 
 #include <functional>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "assets/picture_words.h"
 #include "assets/shipped_art.h"
 #include "media/sound_cues.h"
-#include "platform/game_error.h"
+#include "platform/session/game_error.h"
 
 #include <cmath>
 #include <new>
@@ -236,4 +236,17 @@ platform::Picture FOM::picture(const QString& name) const
     platform::Picture loaded = platform::loadPicture(st.appDir + name);
     loaded.setDescription(art::pictureWords(name));
     return loaded;
+}
+
+void FOM::setCueDevice(platform::CueDevice* device)
+{
+    if (cues_)
+        cues_->silence();
+    cues_.reset();
+    if (!device)
+        return;
+    cues_ = std::make_unique<SoundCues>(*device);
+    // Switched on during a flight: the tone starts at the height he is at.
+    if (st.scene == QString() && miruteoTIM->enabled())
+        cues_->flying(st.altitude);
 }

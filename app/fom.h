@@ -12,15 +12,15 @@
 //   menus/    the option switches, the help and version boxes
 
 #include "app/game_state.h"
-#include "platform/controls.h"
-#include "platform/cue_device.h"
-#include "platform/dialogs.h"
-#include "platform/game_window.h"
-#include "platform/menu_item.h"
-#include "platform/random.h"
-#include "platform/record_file.h"
-#include "platform/sound_control.h"
-#include "platform/timers.h"
+#include "platform/window/controls.h"
+#include "platform/sound/cue_device.h"
+#include "platform/window/dialogs.h"
+#include "platform/window/game_window.h"
+#include "platform/window/menu_item.h"
+#include "platform/session/random.h"
+#include "platform/files/record_file.h"
+#include "platform/sound/sound_control.h"
+#include "platform/session/timers.h"
 
 #include <QCoreApplication>
 #include <QImage>

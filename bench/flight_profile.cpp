@@ -13,7 +13,7 @@
 //   flight_profile STAGE_DIR [SECONDS] [--no-stars]
 
 #include "app/fom.h"
-#include "platform/no_shared_memory.h"
+#include "platform/window/no_shared_memory.h"
 #include "platform/sound/wave_player.h"
 
 #include <QApplication>

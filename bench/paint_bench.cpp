@@ -6,7 +6,7 @@
 
 #include "assets/builtin_art.h"
 #include "media/star_palette.h"
-#include "platform/canvas.h"
+#include "platform/window/canvas.h"
 #include "play/scene_texts.h"
 
 #include <QApplication>

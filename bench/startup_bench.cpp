@@ -5,7 +5,7 @@
 // folder comes from HW_STAGE_DIR. Run offscreen.
 
 #include "assets/shipped_art.h"
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 #include "platform/sound/tune_data.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 // an unchanged one from the last due time), then a summary line of
 // key=value figures.
 
-#include "platform/timers.h"
+#include "platform/session/timers.h"
 
 #include <QCoreApplication>
 #include <QTimer>

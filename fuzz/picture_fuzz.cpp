@@ -4,8 +4,8 @@
 // throws GameError, and never crashes, hangs or asks for gigabytes (the
 // fuzzer's memory limit catches that).
 
-#include "platform/controls.h"
-#include "platform/game_error.h"
+#include "platform/window/controls.h"
+#include "platform/session/game_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,6 @@
 
 #include "media/sound_cues.h"
 
-#include "app/fom.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -105,17 +103,4 @@ void SoundCues::silence()
         warning_ = {};
         device_.setWarning(0, 0);
     }
-}
-
-void FOM::setCueDevice(platform::CueDevice* device)
-{
-    if (cues_)
-        cues_->silence();
-    cues_.reset();
-    if (!device)
-        return;
-    cues_ = std::make_unique<SoundCues>(*device);
-    // Switched on during a flight: the tone starts at the height he is at.
-    if (st.scene == QString() && miruteoTIM->enabled())
-        cues_->flying(st.altitude);
 }

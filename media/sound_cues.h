@@ -8,7 +8,7 @@
 // decided here; a CueDevice renders it. The cues only listen to the game:
 // they change no value, no timer and no control.
 
-#include "platform/cue_device.h"
+#include "platform/sound/cue_device.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "app/fom.h"
 
 #include "media/sound_cues.h"
-#include "platform/game_error.h"
+#include "platform/session/game_error.h"
 #include "play/scene_texts.h"
 
 void FOM::showPage(const QString& pictureFile, const QString& text)

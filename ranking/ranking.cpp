@@ -4,10 +4,10 @@
 // game, shown from the menu, written back at shutdown.
 
 #include "app/fom.h"
-#include "platform/accessibility.h"
+#include "platform/window/accessibility.h"
 
-#include "platform/error_text.h"
-#include "platform/score_folder.h"
+#include "platform/session/error_text.h"
+#include "platform/files/score_folder.h"
 #include "ranking/ranking_table.h"
 #include "ranking/score_record.h"
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "ranking/score_record.h"
 
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 
 namespace score_record {
 

@@ -4,7 +4,7 @@
 // Inside the sound layer: the sound cues' own stream at the sound server,
 // beside the tune's, with the role a mixer shows for accessibility.
 
-#include "platform/cue_device.h"
+#include "platform/sound/cue_device.h"
 
 #include <memory>
 

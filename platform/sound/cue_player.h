@@ -5,7 +5,7 @@
 // sound layer's cue stream plays it. Nothing is made before the first call:
 // the thread, the layer and the stream come with it.
 
-#include "platform/cue_device.h"
+#include "platform/sound/cue_device.h"
 
 #include <QString>
 

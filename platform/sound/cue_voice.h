@@ -6,7 +6,7 @@
 // it, and the short sounds over both. Nothing here knows of a sound server:
 // the cue stream asks render() for each piece it hands over.
 
-#include "platform/cue_device.h"
+#include "platform/sound/cue_device.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,7 +7,7 @@
 // the screen: linking these and the sound server's libraries into the
 // program would make every start wait for them.
 
-#include "platform/cue_device.h"
+#include "platform/sound/cue_device.h"
 #include "platform/sound/tune_data.h"
 
 #include <QString>

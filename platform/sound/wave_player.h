@@ -5,7 +5,7 @@
 // "open"; decodes it into memory and plays it through the sound layer
 // (sound_output.h) on a sound thread of its own.
 
-#include "platform/sound_control.h"
+#include "platform/sound/sound_control.h"
 // The thread the commands run on, and the wait for it.
 #include "platform/sound/sound_thread.h"
 

@@ -7,7 +7,7 @@
 
 #include "robust_support.h"
 
-#include "platform/quit_signals.h"
+#include "platform/session/quit_signals.h"
 
 #include <QApplication>
 #include <QInputDialog>

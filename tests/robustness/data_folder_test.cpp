@@ -4,9 +4,9 @@
 // gives the real reason and the file, as for a portable copy's folder.
 // File modes bind only an ordinary user: the cases run as nobody.
 
-#include "platform/game_error.h"
-#include "platform/record_file.h"
-#include "platform/score_folder.h"
+#include "platform/session/game_error.h"
+#include "platform/files/record_file.h"
+#include "platform/files/score_folder.h"
 #include "robust_support.h"
 
 #include <QDir>

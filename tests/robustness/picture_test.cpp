@@ -5,8 +5,8 @@
 // and none of them may crash, hang or reserve gigabytes.
 
 #include "robust_support.h"
-#include "platform/controls.h"
-#include "platform/game_error.h"
+#include "platform/window/controls.h"
+#include "platform/session/game_error.h"
 
 #include <QDir>
 #include <QFile>

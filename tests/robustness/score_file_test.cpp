@@ -4,7 +4,7 @@
 // damaged, unwritable, not a file at all, full, or taken away mid-game.
 
 #include "robust_support.h"
-#include "platform/error_text.h"
+#include "platform/session/error_text.h"
 #include "ranking/score_record.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #pragma once
 // A clock that moves only when a test says so; its timers tick in due order.
 
-#include "platform/timers.h"
+#include "platform/session/timers.h"
 
 #include <vector>
 

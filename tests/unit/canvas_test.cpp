@@ -5,7 +5,7 @@
 // switch keys that press as the mouse does.
 
 #include "media/star_palette.h"
-#include "platform/canvas.h"
+#include "platform/window/canvas.h"
 
 #include <QApplication>
 #include <QKeyEvent>

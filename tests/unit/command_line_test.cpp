@@ -3,7 +3,7 @@
 // What the command line asks for: the game, its usage, its version, or an
 // argument it does not know; Qt's own options and their values pass.
 
-#include "platform/command_line.h"
+#include "platform/session/command_line.h"
 
 #include <gtest/gtest.h>
 

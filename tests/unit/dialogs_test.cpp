@@ -3,7 +3,7 @@
 // The real boxes the player meets: the name prompt and the message box,
 // driven offscreen with keys and button clicks as the player would.
 
-#include "platform/dialogs.h"
+#include "platform/window/dialogs.h"
 #include "qstring_printer.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // speaks, its catalogue loaded beside the program, Qt's own buttons in the
 // same language, and Japanese whenever no catalogue fits.
 
-#include "platform/language.h"
+#include "platform/session/language.h"
 #include "test_platform.h"
 
 #include <QCoreApplication>

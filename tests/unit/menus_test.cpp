@@ -5,7 +5,7 @@
 
 #include "test_platform.h"
 
-#include "platform/quit_signals.h"
+#include "platform/session/quit_signals.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 // file's own, shrinking must average, growing must blend, and a page must not
 // cost a full decode's memory.
 
-#include "platform/canvas.h"
-#include "platform/controls.h"
-#include "platform/game_error.h"
-#include "platform/picture.h"
+#include "platform/window/canvas.h"
+#include "platform/window/controls.h"
+#include "platform/session/game_error.h"
+#include "platform/window/picture.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,8 +3,8 @@
 // Where the ranking is kept: beside a portable copy, in each user's own data
 // folder for an installed one.
 
-#include "platform/game_error.h"
-#include "platform/score_folder.h"
+#include "platform/session/game_error.h"
+#include "platform/files/score_folder.h"
 #include "test_platform.h"
 
 #include <QDir>

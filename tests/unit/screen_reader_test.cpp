@@ -4,7 +4,7 @@
 // private D-Bus daemon with a stand-in for the bus's status object, whose
 // answer and changes the watch must follow, and which may never answer.
 
-#include "platform/screen_reader.h"
+#include "platform/bus/screen_reader.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -3,7 +3,7 @@
 // The window system the game asks Qt for, in the sessions players have, and
 // the one line it prints when there is no display to open.
 
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 #include <QFile>
 

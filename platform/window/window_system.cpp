@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/menu_item.h"
+#include "platform/window/menu_item.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/timers.h"
+#include "platform/session/timers.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

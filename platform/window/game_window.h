@@ -4,7 +4,7 @@
 // The game's one top-level window: a fixed-size frame with a title, an icon,
 // a close button, the menu bar and the canvas as its client area.
 
-#include "platform/canvas.h"
+#include "platform/window/canvas.h"
 
 #include <QMainWindow>
 #include <QTimer>

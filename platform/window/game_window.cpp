@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/game_window.h"
+#include "platform/window/game_window.h"
 
-#include "platform/menu_accessibility.h"
-#include "platform/x11_window.h"
+#include "platform/window/menu_accessibility.h"
+#include "platform/window/x11_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/quit_signals.h"
+#include "platform/session/quit_signals.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

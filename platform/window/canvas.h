@@ -7,7 +7,7 @@
 // space bar and Return press there too, for players who play with one
 // switch; screen readers find the controls through platform/accessibility.
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
-#include "platform/error_text.h"
-#include "platform/game_error.h"
+#include "platform/session/error_text.h"
+#include "platform/session/game_error.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/accessibility_bus.h"
+#include "platform/bus/accessibility_bus.h"
 
 #include <QtGlobal>
 #include <dbus/dbus.h>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/no_shared_memory.h"
+#include "platform/window/no_shared_memory.h"
 
 #include <QByteArray>
 #include <QtGlobal>

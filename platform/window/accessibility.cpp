@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/accessibility.h"
+#include "platform/window/accessibility.h"
 
-#include "platform/canvas.h"
-#include "platform/controls.h"
+#include "platform/window/canvas.h"
+#include "platform/window/controls.h"
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/canvas.h"
+#include "platform/window/canvas.h"
 
-#include "platform/accessibility.h"
+#include "platform/window/accessibility.h"
 
 #include <QAccessible>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/game_error.h"
+#include "platform/session/game_error.h"
 
 #include <QCoreApplication>
 

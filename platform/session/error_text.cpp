@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/error_text.h"
+#include "platform/session/error_text.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 // game sets. They have no window of their own; the canvas paints them in
 // stacking order and hit-tests them for clicks.
 
-#include "platform/picture.h"
+#include "platform/window/picture.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/screen_reader.h"
+#include "platform/bus/screen_reader.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 
 #include <cerrno>
 #include <iconv.h>

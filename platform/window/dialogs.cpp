@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/dialogs.h"
+#include "platform/window/dialogs.h"
 
-#include "platform/x11_window.h"
+#include "platform/window/x11_window.h"
 
 #include <QApplication>
 #include <QDialog>

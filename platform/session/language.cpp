@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/language.h"
+#include "platform/session/language.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/command_line.h"
+#include "platform/session/command_line.h"
 
-#include "platform/error_text.h"
+#include "platform/session/error_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/x11_window.h"
+#include "platform/window/x11_window.h"
 
 #include <QGuiApplication>
 #include <QWidget>

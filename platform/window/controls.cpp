@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 
-#include "platform/canvas.h"
+#include "platform/window/canvas.h"
 
 #include <utility>
 
