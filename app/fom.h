@@ -5,11 +5,14 @@
 // and methods, spread over the folders of their subsystems, and in plain
 // functions beside them that see no window (the ranking's places and its
 // score records, ranking/ranking_table.h and ranking/score_record.h):
-//   app/      construction, start-up, shutdown, the new game
+//   app/      construction, start-up, shutdown, the new game, when the
+//             sound cues play (cue_switch)
 //   play/     the wing beat, the altitude change, the gravity tick, the scenes
 //   ranking/  the ranking table and its score file
-//   media/    the tune and the stars
+//   media/    the tune, the stars, the flight told by sound (sound_cues)
 //   menus/    the option switches, the help and version boxes
+// All of them stand on platform/ (session, files, window, bus, sound) and
+// never the other way round.
 
 #include "app/game_state.h"
 #include "platform/window/controls.h"
