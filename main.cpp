@@ -6,6 +6,7 @@
 #include "app/exit_save.h"
 #include "app/fom.h"
 #include "menus/help_texts.h"
+#include "platform/accessibility/accessibility.h"
 #include "platform/bus/accessibility_bus.h"
 #include "platform/session/command_line.h"
 #include "platform/session/game_error.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     platform::speakIfQtGivesUp([&language] { language.install(); });
     QApplication app(argc, argv);
     language.install();
+    platform::installAccessibility();
     platform::qtConnected();
     // The game ends itself, after its shutdown has written the ranking.
     app.setQuitOnLastWindowClosed(false);

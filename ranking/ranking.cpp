@@ -4,7 +4,7 @@
 // game, shown from the menu, written back at shutdown.
 
 #include "app/fom.h"
-#include "platform/window/accessibility.h"
+#include "platform/accessibility/accessibility.h"
 
 #include "platform/session/error_text.h"
 #include "platform/files/score_folder.h"

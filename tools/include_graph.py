@@ -8,8 +8,15 @@ A piece is a header with its source file (canvas.h and canvas.cpp are one
 piece); a folder is the folder a piece lives in (platform/window, app, …).
 
     tools/include_graph.py            the folders and how often each includes each
-    tools/include_graph.py --check    exit 1 on a cycle between pieces or
-                                      between folders, with the cycle named
+    tools/include_graph.py --check    exit 1 on a cycle between pieces, on
+                                      a cycle between the platform's rooms,
+                                      or on a platform file that includes
+                                      the game's own, each named
+
+The game's folders (app/, play/, …) all hold handlers of the one window
+class, so they include app/fom.h and it may include theirs: between them
+only the pieces must not form a cycle. The platform stands below all of
+them and knows nothing of the game.
 
 The product is everything outside tests/, bench/, fuzz/, tools/ and build
 folders; the check is run by a unit test, so a cycle fails the suite.
@@ -122,12 +129,16 @@ def main():
     if cycle:
         print("include cycle between pieces: " + " -> ".join(cycle))
         status = 1
-    folders = defaultdict(set)
+    rooms = defaultdict(set)
     for a, b in counts:
-        folders[a].add(b)
-    cycle = find_cycle(folders)
+        if a.startswith("platform/") and b.startswith("platform/"):
+            rooms[a].add(b)
+        elif a.startswith("platform/") and not b.startswith("platform"):
+            print(f"the platform includes the game: {a} -> {b}")
+            status = 1
+    cycle = find_cycle(rooms)
     if cycle:
-        print("include cycle between folders: " + " -> ".join(cycle))
+        print("include cycle between rooms: " + " -> ".join(cycle))
         status = 1
     if status == 0:
         print(f"no include cycle among {len(edges)} pieces in {len({folder_of(p) for p in edges})} folders")

@@ -5,8 +5,10 @@
 // background in stacking order, on the 100 x 100 logical grid, and turns
 // mouse presses into the controls' clicks or the window's MouseDown. The
 // space bar and Return press there too, for players who play with one
-// switch; screen readers find the controls through platform/accessibility.
+// switch; screen readers find the controls through its reader
+// (platform/window/canvas_reader.h).
 
+#include "platform/window/canvas_reader.h"
 #include "platform/window/controls.h"
 
 #include <QWidget>
@@ -17,9 +19,7 @@
 
 namespace platform {
 
-class ControlAccessibility;
-
-class Canvas : public QWidget {
+class Canvas : public QWidget, public ControlHost {
     Q_OBJECT
 public:
     explicit Canvas(QWidget* parent = nullptr);
@@ -27,7 +27,7 @@ public:
 
     // Stacking order: a control added later lies in front.
     void add(Control& c);
-    void remove(Control& c);
+    void remove(Control& c) override;
     void bringToFront(Control& c);
     void sendToBack(Control& c);
     const std::vector<Control*>& stacking() const { return stack_; }
@@ -42,8 +42,9 @@ public:
     // label covers from the first new game on.
     QPointF switchPoint() const { return {width() / 2.0, height() / 2.0}; }
 
-    // The controls' accessible objects, made at a screen reader's first question.
-    ControlAccessibility& accessibility() const;
+    // What a screen reader is told of the controls, made at its first
+    // question; null where no maker was set.
+    CanvasReader* reader() const;
 
     // Paints every control into a painter covering `size` device pixels;
     // with `dirty`, only what lies in that rectangle.
@@ -71,7 +72,7 @@ public:
     void takeFocusBack();
 
     // Called by a control whose look changed: repaints the area it covers.
-    void controlChanged(const Control& c, const QRectF& oldBox);
+    void controlChanged(const Control& c, const QRectF& oldBox) override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -124,7 +125,7 @@ private:
     // Whether a press now is the second of a double click with the press
     // before it by another device (two of the mouse are Qt's to tell).
     bool secondAcrossDevices(Device by, qint64 now) const;
-    mutable std::unique_ptr<ControlAccessibility> accessible_;
+    mutable std::unique_ptr<CanvasReader> reader_;
 };
 
 } // namespace platform

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/controls.h"
 
-#include "platform/window/canvas.h"
-
 #include <utility>
 
 namespace platform {

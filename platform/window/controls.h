@@ -17,7 +17,18 @@
 
 namespace platform {
 
-class Canvas;
+class Control;
+
+// Where controls are shown (the canvas): told of every change of a
+// control's look, with the box it covered before, and of its end.
+class ControlHost {
+public:
+    virtual void controlChanged(const Control& c, const QRectF& oldBox) = 0;
+    virtual void remove(Control& c) = 0;
+
+protected:
+    ~ControlHost() = default;
+};
 
 class Control {
 public:
@@ -58,7 +69,7 @@ protected:
 private:
     friend class Canvas;
     Kind kind_;
-    Canvas* canvas_ = nullptr;
+    ControlHost* canvas_ = nullptr;
     bool visible_ = true;
     float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     QString accessibleName_;

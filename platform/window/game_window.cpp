@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window/game_window.h"
 
-#include "platform/window/menu_accessibility.h"
 #include "platform/window/x11_window.h"
 
 #include <QApplication>
@@ -65,7 +64,6 @@ GameWindow::GameWindow()
 
 QMenu* GameWindow::addMenu(const QString& caption)
 {
-    installMenuAccessibility();
     return menuBar()->addMenu(caption);
 }
 

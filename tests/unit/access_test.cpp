@@ -4,7 +4,7 @@
 // one switch: what the accessible tree holds on every page, and the space
 // bar and Return doing what a click on the window does.
 
-#include "platform/window/accessibility.h"
+#include "platform/accessibility/accessibility.h"
 #include "test_platform.h"
 
 #include <QAccessible>

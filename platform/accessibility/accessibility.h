@@ -7,6 +7,8 @@
 // whose words are those painted, and each picture a graphic with a name.
 // None of it is made while no assistive technology listens.
 
+#include "platform/window/canvas_reader.h"
+
 #include <QAccessible>
 #include <QString>
 
@@ -18,9 +20,13 @@ namespace platform {
 class Canvas;
 class Control;
 
-// Lets Qt ask a canvas for its accessible objects. Called by the first
-// canvas made; only adds a function to Qt's list.
+// Lets Qt ask a canvas for its accessible objects, and gives every canvas
+// its reader. Called once at start-up, before the window is made; only adds
+// a function to Qt's list.
 void installCanvasAccessibility();
+
+// The canvas's objects and the drop-downs' (platform/accessibility/menu_accessibility.h).
+void installAccessibility();
 
 // The words a screen reader reads for a control: the label's text with
 // its CR LF as line breaks, a picture's name; nothing while hidden.
@@ -56,19 +62,19 @@ QString announcement(const CanvasView& before, const CanvasView& now);
 // reader first asks for them or a control changes while one listens. Each
 // control keeps what it last told, so that a change sends the events a
 // screen reader speaks (the new words, a new name) and no others.
-class ControlAccessibility {
+class ControlAccessibility final : public CanvasReader {
 public:
     explicit ControlAccessibility(Canvas& canvas) : canvas_(canvas) {}
-    ~ControlAccessibility();
+    ~ControlAccessibility() override;
     ControlAccessibility(const ControlAccessibility&) = delete;
     ControlAccessibility& operator=(const ControlAccessibility&) = delete;
 
     QAccessibleInterface* interfaceOf(Control& c);
     // Only while accessibility is active: compares the control with what it
     // told last and sends the events for what changed.
-    void changed(Control& c);
+    void changed(Control& c) override;
     // The control leaves the canvas (or is destroyed): its object goes.
-    void forget(Control& c);
+    void forget(Control& c) override;
 
     // The notice: an object that shows itself anew with each announcement,
     // which screen readers speak at once wherever the focus is. Null while
@@ -76,12 +82,12 @@ public:
     QAccessibleInterface* notice() const;
     // Says what the canvas turned to, if anything, once the changes of the
     // current step of the game are made, however many controls it changes.
-    void queueReview();
+    void queueReview() override;
     void review();
     // The canvas has the keyboard again. The first time, the screen reader
     // reads the canvas itself; afterwards (a box closed) what turned while
     // the focus was away is said then.
-    void focusCameBack();
+    void focusCameBack() override;
 
 private:
     struct Told {

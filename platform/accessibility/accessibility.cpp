@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/window/accessibility.h"
+#include "platform/accessibility/accessibility.h"
+
+#include "platform/accessibility/menu_accessibility.h"
 
 #include "platform/window/canvas.h"
 #include "platform/window/controls.h"
@@ -198,6 +200,13 @@ private:
 // The canvas itself: the client area, whose children are its controls
 // rather than widgets, and the notice after them. It is called by what it
 // shows, for the screen reader's "where am I".
+// The reader of a canvas that Qt asks about: made by the maker that
+// installCanvasAccessibility() set, before Qt could ask.
+ControlAccessibility& readerOf(const Canvas& canvas)
+{
+    return static_cast<ControlAccessibility&>(*canvas.reader());
+}
+
 class CanvasInterface final : public QAccessibleWidget {
 public:
     explicit CanvasInterface(Canvas* canvas) : QAccessibleWidget(canvas, QAccessible::Client) {}
@@ -215,8 +224,8 @@ public:
     {
         std::vector<QAccessibleInterface*> out;
         for (Control* c : exposedControls(*canvas()))
-            out.push_back(canvas()->accessibility().interfaceOf(*c));
-        if (QAccessibleInterface* n = canvas()->accessibility().notice())
+            out.push_back(readerOf(*canvas()).interfaceOf(*c));
+        if (QAccessibleInterface* n = readerOf(*canvas()).notice())
             out.push_back(n);
         return out;
     }
@@ -246,7 +255,7 @@ public:
         if (!canvas()->rect().contains(local))
             return nullptr;
         Control* c = canvas()->controlAtPixel(local);
-        return c && isExposed(*c) ? canvas()->accessibility().interfaceOf(*c) : nullptr;
+        return c && isExposed(*c) ? readerOf(*canvas()).interfaceOf(*c) : nullptr;
     }
 };
 
@@ -269,9 +278,16 @@ void installCanvasAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(canvasFactory);
+        setCanvasReaderMaker([](Canvas& canvas) { return std::make_unique<ControlAccessibility>(canvas); });
         return true;
     }();
     (void)installed;
+}
+
+void installAccessibility()
+{
+    installCanvasAccessibility();
+    installMenuAccessibility();
 }
 
 QString spokenText(const Control& c)

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-#include "platform/window/menu_accessibility.h"
+#include "platform/accessibility/menu_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2027 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#pragma once
+// What a screen reader is told of a canvas. The canvas only says when its
+// controls change and when it has the keyboard again; what a screen reader
+// makes of that is platform/accessibility's, which gives each canvas its
+// reader through setCanvasReaderMaker. With no maker, nothing is told.
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class Canvas;
+class Control;
+
+class CanvasReader {
+public:
+    virtual ~CanvasReader() = default;
+    // A control changed while a screen reader listens.
+    virtual void changed(Control& c) = 0;
+    // Once the changes of the current step of the game are made.
+    virtual void queueReview() = 0;
+    // The control leaves the canvas (or is destroyed).
+    virtual void forget(Control& c) = 0;
+    // The canvas has the keyboard again.
+    virtual void focusCameBack() = 0;
+};
+
+using CanvasReaderMaker = std::function<std::unique_ptr<CanvasReader>(Canvas&)>;
+void setCanvasReaderMaker(CanvasReaderMaker make);
+
+} // namespace platform
