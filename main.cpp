@@ -102,7 +102,8 @@ int main(int argc, char** argv)
     const platform::CommandLine line = platform::readCommandLine(argc, argv);
     // The player's language, from the desktop's: Japanese when the game
     // has none of them.
-    platform::GameLanguage language(platform::runningProgramFolder(), QLocale::system().uiLanguages());
+    platform::GameLanguage language(platform::runningProgramFolder(),
+                                    platform::desktopLanguages(QLocale::system().uiLanguages(), qgetenv));
     {
         // What is printed before the window, in that language too. The
         // application object opens descriptors of its own: a standard

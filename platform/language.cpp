@@ -21,6 +21,21 @@ QString chooseLanguage(const QStringList& uiLanguages, const std::function<bool(
     return QString::fromLatin1(kWrittenLanguage);
 }
 
+QStringList desktopLanguages(const QStringList& uiLanguages, const std::function<QByteArray(const char*)>& variable)
+{
+    QByteArray locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = variable(name);
+        if (!locale.isEmpty())
+            break;
+    }
+    // No locale set at all is the C locale too.
+    const QByteArray base = locale.split('.').constFirst();   // "C.UTF-8" is C
+    if (locale.isEmpty() || base == "C" || base == "POSIX")
+        return {QStringLiteral("C")};
+    return uiLanguages;
+}
+
 QString catalogueFileName(const QString& language)
 {
     return QStringLiteral("hoshiwatari_%1.qm").arg(language);

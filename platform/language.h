@@ -4,6 +4,7 @@
 // The language the player reads. The game is written in Japanese; a
 // catalogue hoshiwatari_LANG.qm beside the program gives it another one.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -19,6 +20,13 @@ inline constexpr char kWrittenLanguage[] = "ja";
 // QLocale::uiLanguages() gives them) that the game speaks: Japanese, or one
 // that hasCatalogue says has a catalogue. Japanese when none does.
 QString chooseLanguage(const QStringList& uiLanguages, const std::function<bool(const QString&)>& hasCatalogue);
+
+// The desktop's languages as the game reads them: `uiLanguages` (Qt's reading
+// of LANGUAGE and the locale), except when the locale for messages (LC_ALL,
+// else LC_MESSAGES, else LANG; `variable` gives each, empty when unset) is
+// C or POSIX (C.UTF-8 too): then LANGUAGE does not count, as with gettext,
+// and the answer is {"C"}.
+QStringList desktopLanguages(const QStringList& uiLanguages, const std::function<QByteArray(const char*)>& variable);
 
 // The catalogue's file name for a language: hoshiwatari_en.qm.
 QString catalogueFileName(const QString& language);

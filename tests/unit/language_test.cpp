@@ -53,6 +53,43 @@ TEST(Language, TheFirstOfTheDesktopsLanguagesThatTheGameSpeaksDecides)
     }
 }
 
+// LANGUAGE counts only beside a locale that is not C: gettext ignores it in
+// the C and POSIX locales, and many desktops set it whatever the locale.
+TEST(Language, LanguageIsIgnoredWhenTheLocaleForMessagesIsCOrPosix)
+{
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        bool desktopsLanguagesCount;
+    };
+    const std::vector<Case> cases = {
+        {"", "", "C.UTF-8", false},
+        {"", "", "C", false},
+        {"", "", "POSIX", false},
+        {"", "", "C.utf8", false},
+        {"", "", "", false},   // nothing set: the C locale
+        {"C", "", "en_US.UTF-8", false},   // LC_ALL first
+        {"", "POSIX", "en_US.UTF-8", false},   // then LC_MESSAGES
+        {"", "", "en_US.UTF-8", true},
+        {"", "", "ja_JP.UTF-8", true},
+        {"en_GB.UTF-8", "", "C.UTF-8", true},
+        {"", "fr_FR.UTF-8", "C", true},
+        {"", "", "Cy_GB.UTF-8", true},   // a name that starts with C is not C
+    };
+    // As Qt reads LANGUAGE=en_US:en.
+    const QStringList desktop = {QStringLiteral("en-US"), QStringLiteral("en")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + c.lcAll + " LC_MESSAGES=" + c.lcMessages + " LANG=" + c.lang);
+        const auto variable = [&c](const char* name) {
+            const std::string n = name;
+            return QByteArray(n == "LC_ALL" ? c.lcAll : n == "LC_MESSAGES" ? c.lcMessages : n == "LANG" ? c.lang : "");
+        };
+        EXPECT_EQ(platform::desktopLanguages(desktop, variable),
+                  c.desktopsLanguagesCount ? desktop : QStringList{QStringLiteral("C")});
+    }
+}
+
 TEST(Language, TheCatalogueBesideTheProgramAndQtsButtonsFollowTheLanguage)
 {
     QTemporaryDir empty;
