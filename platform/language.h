@@ -31,9 +31,19 @@ QStringList desktopLanguages(const QStringList& uiLanguages, const std::function
 // The catalogue's file name for a language: hoshiwatari_en.qm.
 QString catalogueFileName(const QString& language);
 
+// The SHA-256 (in hex) of the catalogue `fileName` as this build compiled
+// it; null for a catalogue the build did not make. Written by the build.
+const char* builtCatalogueDigest(const char* fileName);
+
+// The line on standard error for a catalogue refused (its path).
+QString refusedCatalogueLine(const QString& path);
+
 // The game's catalogue and Qt's own (the boxes' buttons) for the player's
 // language, loaded once and installed into each application object the
-// program makes.
+// program makes. A catalogue that is not byte for byte the one built with
+// the program (damaged, cut short, of another version) is refused with one
+// line on standard error: a broken catalogue can garble the texts, mix the
+// languages or crash Qt's reader, and the game then speaks Japanese.
 class GameLanguage {
 public:
     GameLanguage(const QString& catalogueFolder, const QStringList& uiLanguages);
@@ -46,6 +56,7 @@ public:
 
 private:
     QString name_;
+    QByteArray catalogue_;   // what game_ reads, kept for as long as it lives
     QTranslator game_;
     QTranslator qt_;
 };

@@ -377,6 +377,15 @@ by the Hoshiwatari team</translation>
     </message>
 </context>
 <context>
+    <name>Language</name>
+    <message>
+        <source>hoshiwatari: 翻訳ファイル %1 が壊れているため、日本語で続けます。
+</source>
+        <translation>hoshiwatari: the catalogue %1 is damaged; the game goes on in Japanese.
+</translation>
+    </message>
+</context>
+<context>
     <name>Menu</name>
     <message>
         <source>メニュウ</source>

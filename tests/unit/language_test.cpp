@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using testing_support::Game;
@@ -92,13 +93,25 @@ TEST(Language, LanguageIsIgnoredWhenTheLocaleForMessagesIsCOrPosix)
 
 TEST(Language, TheCatalogueBesideTheProgramAndQtsButtonsFollowTheLanguage)
 {
+    QFile built(QStringLiteral(HW_CATALOGUE_DIR "/hoshiwatari_en.qm"));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray english = built.readAll();
+    ASSERT_GT(english.size(), 1000);
+    // Catalogues that Qt's reader takes, but that garble or mix the texts
+    // (or crash the reader), beside the one that is no catalogue at all.
+    QByteArray flipped = english;
+    flipped[english.size() / 2] = char(flipped[english.size() / 2] ^ 0x40);
+    QByteArray zeroed = english;
+    zeroed.replace(english.size() / 3, 16, QByteArray(16, '\0'));
     QTemporaryDir empty;
-    QTemporaryDir damaged;
-    ASSERT_TRUE(empty.isValid() && damaged.isValid());
-    QFile broken(damaged.filePath(QStringLiteral("hoshiwatari_en.qm")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a catalogue at all");
-    broken.close();
+    ASSERT_TRUE(empty.isValid());
+    std::vector<std::unique_ptr<QTemporaryDir>> damaged;
+    const auto folderWith = [&damaged](const QByteArray& catalogue) {
+        damaged.push_back(std::make_unique<QTemporaryDir>());
+        QFile file(damaged.back()->filePath(QStringLiteral("hoshiwatari_en.qm")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(catalogue) == catalogue.size());
+        return damaged.back()->path();
+    };
 
     struct Case {
         const char* what;
@@ -108,14 +121,19 @@ TEST(Language, TheCatalogueBesideTheProgramAndQtsButtonsFollowTheLanguage)
         QString title;
         QString cancel;   // a box's button, from Qt's own catalogue
     };
-    const QString english = QStringLiteral(HW_CATALOGUE_DIR);
+    const QString stage = QStringLiteral(HW_CATALOGUE_DIR);
     const std::vector<Case> cases = {
-        {"English desktop", english, {"en-US", "en"}, "en", "Hoshiwatari", "Cancel"},
-        {"Japanese desktop", english, {"ja-JP", "ja"}, "ja", "ホシワタリ", "キャンセル"},
-        {"C locale", english, {"C"}, "ja", "ホシワタリ", "キャンセル"},
-        {"French, then English", english, {"fr-FR", "fr", "en"}, "en", "Hoshiwatari", "Cancel"},
+        {"English desktop", stage, {"en-US", "en"}, "en", "Hoshiwatari", "Cancel"},
+        {"Japanese desktop", stage, {"ja-JP", "ja"}, "ja", "ホシワタリ", "キャンセル"},
+        {"C locale", stage, {"C"}, "ja", "ホシワタリ", "キャンセル"},
+        {"French, then English", stage, {"fr-FR", "fr", "en"}, "en", "Hoshiwatari", "Cancel"},
         {"no catalogue beside the program", empty.path(), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
-        {"a damaged catalogue", damaged.path(), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"not a catalogue", folderWith("not a catalogue at all"), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"one byte changed", folderWith(flipped), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"bytes zeroed", folderWith(zeroed), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"cut short by a byte", folderWith(english.chopped(1)), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"a byte more", folderWith(english + '\0'), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"the catalogue copied", folderWith(english), {"en-US", "en"}, "en", "Hoshiwatari", "Cancel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
