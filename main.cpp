@@ -168,6 +168,9 @@ int main(int argc, char** argv)
     dialogs.setParent(&fom.window);
     const TableSavedOnExit savedOnExit(fom);
     platform::QuitSignals quitSignals([&fom] { fom.quitSignalled(); });
+    // The window destroyed by another client ends the game as the end of
+    // its X connection would: the table written, at once.
+    fom.window.onDestroyed = [&fom] { fom.quitSignalled(); };
 
     // The flight told by sound, while a screen reader runs or when asked
     // for; whether one runs is asked only when the answer matters.
