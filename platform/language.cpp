@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 
 #include <cstdio>
@@ -61,7 +62,9 @@ QByteArray builtCatalogue(const QString& path, const QString& fileName)
 {
     const char* digest = builtCatalogueDigest(fileName.toUtf8().constData());
     QFile file(path);
-    if (!digest || !file.open(QIODevice::ReadOnly) || file.size() > kLargestCatalogue)
+    // A pipe or a device in its place would never end, or block the start.
+    if (!digest || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)
+        || file.size() > kLargestCatalogue)
         return {};
     const QByteArray bytes = file.read(kLargestCatalogue + 1);
     if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != QByteArray(digest))

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 using testing_support::Game;
 
 namespace {
@@ -103,8 +105,9 @@ TEST(Language, TheCatalogueBesideTheProgramAndQtsButtonsFollowTheLanguage)
     flipped[english.size() / 2] = char(flipped[english.size() / 2] ^ 0x40);
     QByteArray zeroed = english;
     zeroed.replace(english.size() / 3, 16, QByteArray(16, '\0'));
-    QTemporaryDir empty;
-    ASSERT_TRUE(empty.isValid());
+    QTemporaryDir empty, piped;
+    ASSERT_TRUE(empty.isValid() && piped.isValid());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped.filePath(QStringLiteral("hoshiwatari_en.qm"))).constData(), 0600), 0);
     std::vector<std::unique_ptr<QTemporaryDir>> damaged;
     const auto folderWith = [&damaged](const QByteArray& catalogue) {
         damaged.push_back(std::make_unique<QTemporaryDir>());
@@ -133,6 +136,7 @@ TEST(Language, TheCatalogueBesideTheProgramAndQtsButtonsFollowTheLanguage)
         {"bytes zeroed", folderWith(zeroed), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
         {"cut short by a byte", folderWith(english.chopped(1)), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
         {"a byte more", folderWith(english + '\0'), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"a pipe in its place", piped.path(), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
         {"the catalogue copied", folderWith(english), {"en-US", "en"}, "en", "Hoshiwatari", "Cancel"},
     };
     for (const Case& c : cases) {
