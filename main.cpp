@@ -103,7 +103,8 @@ int main(int argc, char** argv)
     const platform::CommandLine line = platform::readCommandLine(argc, argv);
     // The player's language, from the desktop's: Japanese when the game
     // has none of them.
-    platform::GameLanguage language(platform::runningProgramFolder(), QLocale::system().uiLanguages());
+    platform::GameLanguage language(platform::runningProgramFolder(),
+                                    platform::desktopLanguages(QLocale::system().uiLanguages(), qgetenv));
     {
         // What is printed before the window, in that language too. The
         // application object opens descriptors of its own: a standard
@@ -169,6 +170,9 @@ int main(int argc, char** argv)
     dialogs.setParent(&fom.window);
     const TableSavedOnExit savedOnExit(fom);
     platform::QuitSignals quitSignals([&fom] { fom.quitSignalled(); });
+    // The window destroyed by another client ends the game as the end of
+    // its X connection would: the table written, at once.
+    fom.window.onDestroyed = [&fom] { fom.quitSignalled(); };
 
     // The flight told by sound, while a screen reader runs or when asked
     // for; whether one runs is asked only when the answer matters.

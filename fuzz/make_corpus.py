@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 # SPDX-License-Identifier: MIT
 """Writes the fuzzers' seed files: a few score records, a few tiny
-pictures and a few tiny tunes, all made here byte by byte. Run from anywhere; the files land in
+pictures, a few tiny tunes and a few catalogues, all made here byte by byte. Run from anywhere; the files land in
 fuzz/corpus/<target>/ beside this script."""
 
 import base64
@@ -123,6 +123,26 @@ tunes = {
     "no-data.wav": wav(22050, 1, 16, b"", data_size=0),
 }
 
+# Catalogues in Qt's format: its magic, then blocks of a tag, a big-endian
+# length and the bytes. The seeds crash-* beside them are damaged copies of
+# the game's English catalogue that crashed Qt's reader of catalogues in a
+# run of --version or --help; they are kept as found, not made here.
+QM_MAGIC = bytes((0x3C, 0xB8, 0x64, 0x18, 0xCA, 0xEF, 0x9C, 0x95, 0xCD, 0x21, 0x1C, 0xBF, 0x60, 0xA1, 0xBD, 0xDD))
+
+
+def qm_block(tag, data, length=None):
+    return bytes((tag,)) + struct.pack(">I", len(data) if length is None else length) + data
+
+
+catalogues = {
+    "empty.qm": b"",
+    "magic-only.qm": QM_MAGIC,
+    "language-en.qm": QM_MAGIC + qm_block(0xA7, b"en"),
+    "block-claims-more.qm": QM_MAGIC + qm_block(0x42, b"\x00" * 8, length=1 << 30),
+    "hashes-without-messages.qm": QM_MAGIC + qm_block(0x42, struct.pack(">II", 0x1234, 0x10)),
+    "messages-cut.qm": QM_MAGIC + qm_block(0x69, b"\x03\x00\x00\x00\x10\x00H"),
+}
+
 
 def write(target, files):
     folder = here / "corpus" / target
@@ -134,3 +154,4 @@ def write(target, files):
 write("score_record", records)
 write("picture", pictures)
 write("tune", tunes)
+write("catalogue", catalogues)

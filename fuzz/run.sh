@@ -10,7 +10,7 @@
 #       and a fixed number of inputs, so that the same commit always does the
 #       same work and gives the same result, on any machine, however loaded.
 #   fuzz/run.sh --long MINUTES BUILD_DIR
-#       Exploring: the three targets at once, each for MINUTES with a random
+#       Exploring: all the targets at once, each for MINUTES with a random
 #       seed. Whatever it finds is mended, and its input added to the seeds
 #       (fuzz/make_corpus.py).
 set -uo pipefail
@@ -31,12 +31,14 @@ fi
 build=$(cd "$1" && pwd) || usage
 here=$(cd "$(dirname "$0")" && pwd)
 
-targets=(score_record picture tune)
+targets=(score_record picture tune catalogue)
 # The check's seed and number of inputs per target. The tune target is slow
 # by nature (a tune at a rate no device plays is resampled whole), so it
 # gets fewer inputs; each count takes well under a minute on a busy machine.
-declare -A seed=([score_record]=1 [picture]=2 [tune]=3)
-declare -A runs=([score_record]=40000 [picture]=20000 [tune]=1500)
+declare -A seed=([score_record]=1 [picture]=2 [tune]=3 [catalogue]=4)
+declare -A runs=([score_record]=40000 [picture]=20000 [tune]=1500 [catalogue]=4000)
+# The longest input; a catalogue is some 22 KB.
+declare -A max_len=([score_record]=4096 [picture]=4096 [tune]=4096 [catalogue]=32768)
 
 status=0
 for target in "${targets[@]}"; do
@@ -100,7 +102,7 @@ start() {
   (cd "$dir" && exec env -i HOME="$work" QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions="$work/lsan.supp" \
-    "${run[@]}" ./fuzzer "${how[@]}" -max_len=4096 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    "${run[@]}" ./fuzzer "${how[@]}" -max_len="${max_len[$target]}" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix=artifacts/ -seed_inputs="$seeds" corpus) >"$work/$target.log" 2>&1 &
   pids[$target]=$!
 }

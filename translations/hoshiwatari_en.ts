@@ -377,6 +377,15 @@ by the Hoshiwatari team</translation>
     </message>
 </context>
 <context>
+    <name>Language</name>
+    <message>
+        <source>hoshiwatari: 翻訳ファイル %1 が壊れているため、日本語で続けます。
+</source>
+        <translation>hoshiwatari: the catalogue %1 is damaged; the game goes on in Japanese.
+</translation>
+    </message>
+</context>
+<context>
     <name>Menu</name>
     <message>
         <source>メニュウ</source>
@@ -525,6 +534,39 @@ Type your name! (10 letters at most)</translation>
     <message>
         <source>音の手がかり</source>
         <translation>Sound cues</translation>
+    </message>
+</context>
+<context>
+    <name>SoundLayer</name>
+    <message>
+        <source>hoshiwatari: 音のモジュール %1 を読み込めないため、音なしで続けます（%2）。
+</source>
+        <translation>hoshiwatari: the sound layer %1 cannot be loaded; the game goes on without sound (%2).
+</translation>
+    </message>
+    <message>
+        <source>入口 %1 がありません</source>
+        <translation>it has no entry point %1</translation>
+    </message>
+    <message>
+        <source>ファイルではありません</source>
+        <translation>it is not a file</translation>
+    </message>
+    <message>
+        <source>共有ライブラリではありません</source>
+        <translation>it is not a shared library</translation>
+    </message>
+    <message>
+        <source>この計算機の共有ライブラリではありません</source>
+        <translation>it is a shared library of another kind of machine</translation>
+    </message>
+    <message>
+        <source>ファイルが途中で切れています</source>
+        <translation>the file is cut short</translation>
+    </message>
+    <message>
+        <source>ファイルがないか、開けません</source>
+        <translation>the file is missing or cannot be opened</translation>
     </message>
 </context>
 <context>

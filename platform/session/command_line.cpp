@@ -40,6 +40,39 @@ bool isJoinedQtOption(const char* name)
     return false;
 }
 
+// An argument's bytes as text. Bytes that are not UTF-8 (0x80 to 0xFF)
+// have no character: each is kept as the lone surrogate U+DC00 + byte, so
+// that the line shows the byte itself (\xFF) rather than a replacement mark.
+QString argumentText(const char* arg)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(arg);
+    const std::size_t size = std::strlen(arg);
+    QString text;
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        // The length of the sequence and the smallest code point it may
+        // carry (shorter forms and surrogates are not UTF-8).
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        char32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length != 0 && i + length <= size;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (bytes[i + k] & 0xC0) == 0x80;
+            point = (point << 6) | (bytes[i + k] & 0x3F);
+        }
+        constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && point >= smallest[length] && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
+        if (!valid) {
+            text += QChar(char16_t(0xDC00 + lead));
+            ++i;
+            continue;
+        }
+        text += QString::fromUcs4(&point, 1);
+        i += length;
+    }
+    return text;
+}
+
 } // namespace
 
 CommandLine readCommandLine(int argc, char** argv)
@@ -49,7 +82,7 @@ CommandLine readCommandLine(int argc, char** argv)
         const char* arg = argv[i];
         // The end of the options; the game takes nothing after it either.
         if (std::strcmp(arg, "--") == 0)
-            return i + 1 < argc ? CommandLine{CommandLine::Unknown, QString::fromLocal8Bit(argv[i + 1]), {}} : line;
+            return i + 1 < argc ? CommandLine{CommandLine::Unknown, argumentText(argv[i + 1]), {}} : line;
         if (std::strcmp(arg, "--help") == 0)
             return {CommandLine::Help, {}, {}};
         if (std::strcmp(arg, "--version") == 0)
@@ -65,7 +98,7 @@ CommandLine readCommandLine(int argc, char** argv)
         }
         if (name && (isOneOf(name, kQtSwitches) || isJoinedQtOption(name)))
             continue;
-        return {CommandLine::Unknown, QString::fromLocal8Bit(arg), {}};
+        return {CommandLine::Unknown, argumentText(arg), {}};
     }
     return line;
 }
@@ -108,8 +141,10 @@ QString shownArgument(const QString& argument)
     // marks that turn text around) is written out, and so is the backslash
     // that starts each such escape.
     QString shown;
-    for (const QChar c : argument) {
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const QChar c = argument[i];
         const QChar::Category kind = c.category();
+        const bool lone = c.isLowSurrogate() && (i == 0 || !argument[i - 1].isHighSurrogate());
         if (c == QLatin1Char('\\'))
             shown += QStringLiteral("\\\\");
         else if (c == QLatin1Char('\n'))
@@ -118,6 +153,8 @@ QString shownArgument(const QString& argument)
             shown += QStringLiteral("\\t");
         else if (c == QLatin1Char('\r'))
             shown += QStringLiteral("\\r");
+        else if (lone && c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)   // a byte that is not UTF-8
+            shown += QStringLiteral("\\x") + hex(QChar(c.unicode() - 0xDC00), 2);
         else if (c.unicode() < 0x80 && kind == QChar::Other_Control)
             shown += QStringLiteral("\\x") + hex(c, 2);
         else if (kind == QChar::Other_Control || kind == QChar::Other_Format)

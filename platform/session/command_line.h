@@ -15,7 +15,9 @@ namespace platform {
 
 struct CommandLine {
     enum Asked { Play, Help, Version, Unknown } asked = Play;
-    QString unknown;   // the argument not understood
+    // The argument not understood; a byte of it that is not UTF-8 is the
+    // lone surrogate U+DC00 + byte, and is shown as \xFF.
+    QString unknown;
     // --sound-cues (true) or --no-sound-cues (false), the last one given;
     // nullopt: neither, the cues follow the screen reader.
     std::optional<bool> soundCues;

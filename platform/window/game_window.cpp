@@ -60,6 +60,27 @@ GameWindow::GameWindow()
     askFrame();
     // A held switch key is one press however busy the machine is.
     x11::keepHeldKeysDown();
+    QCoreApplication::instance()->installNativeEventFilter(&destroyWatch_);
+}
+
+GameWindow::~GameWindow()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(&destroyWatch_);
+}
+
+bool GameWindow::DestroyWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+        return false;
+    // Only the window Qt still holds: one Qt destroyed itself has another
+    // id by the time its notice comes, or none (internalWinId makes none).
+    const auto gone = static_cast<const xcb_destroy_notify_event_t*>(message)->window;
+    if (gone != 0 && gone == xcb_window_t(window_.internalWinId()) && window_.onDestroyed)
+        window_.onDestroyed();
+    return false;
 }
 
 QMenu* GameWindow::addMenu(const QString& caption)

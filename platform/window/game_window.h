@@ -6,6 +6,7 @@
 
 #include "platform/window/canvas.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
@@ -19,6 +20,7 @@ class GameWindow final : public QMainWindow {
     Q_OBJECT
 public:
     GameWindow();
+    ~GameWindow() override;
 
     Canvas& canvas() { return *canvas_; }
     QMenu* addMenu(const QString& caption);
@@ -38,6 +40,10 @@ public:
 
     // The window's close button (or the window manager's close).
     std::function<void()> onClose;
+    // The window destroyed by another X client (xdotool windowclose, a
+    // session tool): the game has nothing left to show, as when its X
+    // connection ends.
+    std::function<void()> onDestroyed;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -58,7 +64,18 @@ private:
     // The same in the window system's pixels.
     QPoint centredPixelCorner() const;
 
+    // Sees every X event, also the one for a window Qt keeps no more.
+    class DestroyWatch final : public QAbstractNativeEventFilter {
+    public:
+        explicit DestroyWatch(GameWindow& window) : window_(window) {}
+        bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    private:
+        GameWindow& window_;
+    };
+
     Canvas* canvas_;
+    DestroyWatch destroyWatch_{*this};
     QSize outer_;
     QMargins appliedFrame_;
     bool placed_ = false;        // centred once the frame was known

@@ -225,7 +225,7 @@ def no_sound_layer_case(run):
     game = plays_silently(run, folder, {"PULSE_SERVER": "unix:/nonexistent"}, "without its sound layer")
     with open(game.log_path, "rb") as f:
         said = f.read().decode(errors="replace")
-    h.check("the sound layer cannot be loaded" in said, f"no word of the missing sound layer: {said[-500:]}")
+    h.check("を読み込めないため、音なしで続けます（ファイルがないか、開けません）" in said, f"no word of the missing sound layer: {said[-500:]}")
 
 
 OPTIONS_MENU = 1        # メニュウ, オプション, 初期化スタート, ランキング

@@ -42,6 +42,9 @@ def placeholders(text):
 def check(args, catalogue):
     problems = []
     name = os.path.basename(catalogue)
+    # Named as a translator finds them from the top of the source tree.
+    shown = os.path.relpath(catalogue, args.source)
+    update = f"cmake --build {os.path.relpath(args.build, args.source)} --target update_translations"
     with tempfile.TemporaryDirectory(prefix="hw-catalogue-") as work:
         copy = os.path.join(work, name)
         shutil.copyfile(catalogue, copy)
@@ -51,33 +54,42 @@ def check(args, catalogue):
         said = updated.stdout + updated.stderr
         found = re.search(r"Found (\d+) source text\(s\) \((\d+) new and (\d+) already existing\)", said)
         if updated.returncode != 0 or not found:
-            return [f"{name}: lupdate did not run ({updated.returncode}): {said.strip()}"]
+            return [f"{shown}: lupdate did not run ({updated.returncode}): {said.strip()}"]
         if int(found.group(2)) != 0:
-            problems.append(f"{name}: {found.group(2)} text(s) in the code are not in the catalogue "
-                            f"(cmake --build BUILD --target update_translations, then translate them)")
+            problems.append(f"{shown}: {found.group(2)} text(s) of the code are not in it: run {update}, "
+                            f"then translate the texts it marks unfinished in {shown}")
         removed = re.search(r"Removed (\d+) obsolete entries", said)
         if removed:
-            problems.append(f"{name}: {removed.group(1)} text(s) in the catalogue are no longer in the code")
+            problems.append(f"{shown}: {removed.group(1)} text(s) in it are no longer in the code: "
+                            f"run {update} to drop them")
 
         released = subprocess.run([args.lrelease, copy, "-qm", os.path.join(work, "check.qm")],
                                   capture_output=True, text=True)
         said = released.stdout + released.stderr
         generated = re.search(r"Generated (\d+) translation\(s\) \((\d+) finished and (\d+) unfinished\)", said)
         if released.returncode != 0 or not generated:
-            return problems + [f"{name}: lrelease did not run ({released.returncode}): {said.strip()}"]
-        if int(generated.group(3)) != 0:
-            problems.append(f"{name}: {generated.group(3)} translation(s) unfinished")
+            return problems + [f"{shown}: lrelease did not run ({released.returncode}): {said.strip()}"]
         untranslated = re.search(r"Ignored (\d+) untranslated source text\(s\)", said)
+        untranslated = int(untranslated.group(1)) if untranslated else 0
+        # lrelease counts as unfinished only the texts translated but not
+        # yet marked finished; a text with no translation at all is marked
+        # unfinished in the catalogue too, and counted apart.
         if untranslated:
-            problems.append(f"{name}: {untranslated.group(1)} text(s) without a translation")
-        print(f"{name}: {found.group(1)} texts, {generated.group(2)} finished, {generated.group(3)} unfinished")
+            problems.append(f"{shown}: {untranslated} text(s) without a translation: translate the "
+                            f"{untranslated} texts marked unfinished in {shown} (Qt Linguist, or by hand: "
+                            f"write the <translation> and remove its type=\"unfinished\")")
+        if int(generated.group(3)) != 0:
+            problems.append(f"{shown}: {generated.group(3)} translation(s) written but still marked unfinished: "
+                            f"check them in {shown} and mark them finished (remove type=\"unfinished\")")
+        print(f"{shown}: {found.group(1)} texts: {generated.group(2)} translated, {generated.group(3)} translated "
+              f"but marked unfinished, {untranslated} without a translation")
 
     for context in ET.parse(catalogue).getroot().iter("context"):
         for message in context.iter("message"):
             source = text_of(message.find("source"))
             translation = text_of(message.find("translation"))
             if translation and placeholders(source) != placeholders(translation):
-                problems.append(f"{name}: {context.findtext('name')}: {source!r} fills {placeholders(source)}, "
+                problems.append(f"{shown}: {context.findtext('name')}: {source!r} fills {placeholders(source)}, "
                                 f"its translation {translation!r} fills {placeholders(translation)}")
     return problems
 
@@ -87,6 +99,7 @@ def main():
     parser.add_argument("--lupdate", required=True)
     parser.add_argument("--lrelease", required=True)
     parser.add_argument("--source", required=True, help="the source tree")
+    parser.add_argument("--build", default="BUILD", help="the build folder, as the advice names it")
     parser.add_argument("--folders", nargs="+", required=True, help="what lupdate reads, below the source tree")
     parser.add_argument("--option", action="append", default=[], help="one of lupdate's options, as the build gives them")
     parser.add_argument("catalogues", nargs="+")

@@ -94,3 +94,38 @@ TEST(CommandLine, AnUnknownArgumentIsShownWithItsControlCharactersEscaped)
                   std::string("hoshiwatari: 「") + c.shown + "」という指定は使えません（使い方は hoshiwatari --help）。\n");
     }
 }
+
+// The bytes of an argument that are not UTF-8 are shown as bytes, each one
+// as \xFF; what is UTF-8 is shown as typed.
+TEST(CommandLine, BytesOfAnArgumentThatAreNotUtf8AreShownAsBytes)
+{
+    struct Case {
+        const char* argument;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"\xff", "\\xFF"},
+        {"a\xfe\xff" "b", "a\\xFE\\xFFb"},
+        {"\x83\x89\x83\x93", "\\x83\\x89\\x83\\x93"},   // ラン in code page 932
+        {"\xe3\x83", "\\xE3\\x83"},   // a sequence cut short
+        {"\xe3\x83" "x", "\\xE3\\x83x"},
+        {"\xc0\xaf", "\\xC0\\xAF"},   // "/" in a longer form than needed
+        {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},   // a surrogate's bytes
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},   // beyond U+10FFFF
+        {"ランキング", "ランキング"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},   // beyond the BMP: one character in two halves
+        {"\xf0\x90\x82\x80", "\xf0\x90\x82\x80"},   // U+10080: its second half looks like a byte's mark
+        {"\xc2\x80", "\\u0080"},   // valid, but a control character
+        {"\\xFF", "\\\\xFF"},   // typed as text
+        {"\xff\n", "\\xFF\\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        std::vector<char*> argv{const_cast<char*>("hoshiwatari"), const_cast<char*>(c.argument)};
+        const CommandLine line = platform::readCommandLine(int(argv.size()), argv.data());
+        ASSERT_EQ(line.asked, CommandLine::Unknown);
+        EXPECT_EQ(platform::unknownArgumentText(line.unknown).toStdString(),
+                  std::string("hoshiwatari: 「") + c.shown + "」という指定は使えません（使い方は hoshiwatari --help）。\n");
+    }
+}

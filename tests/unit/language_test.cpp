@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 using testing_support::Game;
 
@@ -53,15 +56,65 @@ TEST(Language, TheFirstOfTheDesktopsLanguagesThatTheGameSpeaksDecides)
     }
 }
 
+// LANGUAGE counts only beside a locale that is not C: gettext ignores it in
+// the C and POSIX locales, and many desktops set it whatever the locale.
+TEST(Language, LanguageIsIgnoredWhenTheLocaleForMessagesIsCOrPosix)
+{
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        bool desktopsLanguagesCount;
+    };
+    const std::vector<Case> cases = {
+        {"", "", "C.UTF-8", false},
+        {"", "", "C", false},
+        {"", "", "POSIX", false},
+        {"", "", "C.utf8", false},
+        {"", "", "", false},   // nothing set: the C locale
+        {"C", "", "en_US.UTF-8", false},   // LC_ALL first
+        {"", "POSIX", "en_US.UTF-8", false},   // then LC_MESSAGES
+        {"", "", "en_US.UTF-8", true},
+        {"", "", "ja_JP.UTF-8", true},
+        {"en_GB.UTF-8", "", "C.UTF-8", true},
+        {"", "fr_FR.UTF-8", "C", true},
+        {"", "", "Cy_GB.UTF-8", true},   // a name that starts with C is not C
+    };
+    // As Qt reads LANGUAGE=en_US:en.
+    const QStringList desktop = {QStringLiteral("en-US"), QStringLiteral("en")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + c.lcAll + " LC_MESSAGES=" + c.lcMessages + " LANG=" + c.lang);
+        const auto variable = [&c](const char* name) {
+            const std::string n = name;
+            return QByteArray(n == "LC_ALL" ? c.lcAll : n == "LC_MESSAGES" ? c.lcMessages : n == "LANG" ? c.lang : "");
+        };
+        EXPECT_EQ(platform::desktopLanguages(desktop, variable),
+                  c.desktopsLanguagesCount ? desktop : QStringList{QStringLiteral("C")});
+    }
+}
+
 TEST(Language, TheCatalogueBesideTheProgramAndQtsButtonsFollowTheLanguage)
 {
-    QTemporaryDir empty;
-    QTemporaryDir damaged;
-    ASSERT_TRUE(empty.isValid() && damaged.isValid());
-    QFile broken(damaged.filePath(QStringLiteral("hoshiwatari_en.qm")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a catalogue at all");
-    broken.close();
+    QFile built(QStringLiteral(HW_CATALOGUE_DIR "/hoshiwatari_en.qm"));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray english = built.readAll();
+    ASSERT_GT(english.size(), 1000);
+    // Catalogues that Qt's reader takes, but that garble or mix the texts
+    // (or crash the reader), beside the one that is no catalogue at all.
+    QByteArray flipped = english;
+    flipped[english.size() / 2] = char(flipped[english.size() / 2] ^ 0x40);
+    QByteArray zeroed = english;
+    zeroed.replace(english.size() / 3, 16, QByteArray(16, '\0'));
+    QTemporaryDir empty, piped;
+    ASSERT_TRUE(empty.isValid() && piped.isValid());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped.filePath(QStringLiteral("hoshiwatari_en.qm"))).constData(), 0600), 0);
+    std::vector<std::unique_ptr<QTemporaryDir>> damaged;
+    const auto folderWith = [&damaged](const QByteArray& catalogue) {
+        damaged.push_back(std::make_unique<QTemporaryDir>());
+        QFile file(damaged.back()->filePath(QStringLiteral("hoshiwatari_en.qm")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(catalogue) == catalogue.size());
+        return damaged.back()->path();
+    };
 
     struct Case {
         const char* what;
@@ -71,14 +124,20 @@ TEST(Language, TheCatalogueBesideTheProgramAndQtsButtonsFollowTheLanguage)
         QString title;
         QString cancel;   // a box's button, from Qt's own catalogue
     };
-    const QString english = QStringLiteral(HW_CATALOGUE_DIR);
+    const QString stage = QStringLiteral(HW_CATALOGUE_DIR);
     const std::vector<Case> cases = {
-        {"English desktop", english, {"en-US", "en"}, "en", "Hoshiwatari", "Cancel"},
-        {"Japanese desktop", english, {"ja-JP", "ja"}, "ja", "ホシワタリ", "キャンセル"},
-        {"C locale", english, {"C"}, "ja", "ホシワタリ", "キャンセル"},
-        {"French, then English", english, {"fr-FR", "fr", "en"}, "en", "Hoshiwatari", "Cancel"},
+        {"English desktop", stage, {"en-US", "en"}, "en", "Hoshiwatari", "Cancel"},
+        {"Japanese desktop", stage, {"ja-JP", "ja"}, "ja", "ホシワタリ", "キャンセル"},
+        {"C locale", stage, {"C"}, "ja", "ホシワタリ", "キャンセル"},
+        {"French, then English", stage, {"fr-FR", "fr", "en"}, "en", "Hoshiwatari", "Cancel"},
         {"no catalogue beside the program", empty.path(), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
-        {"a damaged catalogue", damaged.path(), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"not a catalogue", folderWith("not a catalogue at all"), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"one byte changed", folderWith(flipped), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"bytes zeroed", folderWith(zeroed), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"cut short by a byte", folderWith(english.chopped(1)), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"a byte more", folderWith(english + '\0'), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"a pipe in its place", piped.path(), {"en-US", "en"}, "ja", "ホシワタリ", "キャンセル"},
+        {"the catalogue copied", folderWith(english), {"en-US", "en"}, "en", "Hoshiwatari", "Cancel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
