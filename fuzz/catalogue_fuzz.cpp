@@ -6,7 +6,7 @@
 // or as written in Japanese (any other file). Qt's own reader of catalogues
 // crashed on some damaged ones, and garbled the texts of many more.
 
-#include "platform/language.h"
+#include "platform/session/language.h"
 
 #include <QCoreApplication>
 #include <QFile>

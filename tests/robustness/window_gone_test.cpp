@@ -4,7 +4,7 @@
 // window ends the game, and no other X event does, nor the notice for
 // another window (one Qt destroyed itself, a box's).
 
-#include "platform/game_window.h"
+#include "platform/window/game_window.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
