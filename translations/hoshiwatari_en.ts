@@ -8,7 +8,7 @@
 MIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム
 </source>
         <translation>
-Free software under the MIT licence. Copyright (c) 2026 ホシワタリ開発チーム
+Free software under the MIT licence. Copyright (c) 2026 the Hoshiwatari team
 </translation>
     </message>
     <message>

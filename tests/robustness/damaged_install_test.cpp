@@ -89,7 +89,7 @@ const QString kJapaneseVersion = QStringLiteral(
     "MIT ライセンスのフリーソフトウェアです。Copyright (c) 2026 ホシワタリ開発チーム\n");
 const QString kEnglishVersion = QStringLiteral(
     "Hoshiwatari ver1.01 by the Hoshiwatari team\n"
-    "Free software under the MIT licence. Copyright (c) 2026 ホシワタリ開発チーム\n");
+    "Free software under the MIT licence. Copyright (c) 2026 the Hoshiwatari team\n");
 
 } // namespace
 
