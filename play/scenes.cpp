@@ -33,6 +33,19 @@ void FOM::flightStart()
         cues_->flying(st.altitude);
 }
 
+void FOM::practiceFlight()
+{
+    Form_Activate();
+    practising_ = true;
+    flightStart();
+}
+
+void FOM::canvas_Escape()
+{
+    if (practising_)
+        Form_Activate();
+}
+
 void FOM::LBl_Click()
 {
     using namespace scene_text;
