@@ -181,8 +181,12 @@ private:
     // The click on the last story page: the hero shown, gravity on, the stars if ticked.
     void flightStart();
     // From the sounds page: a new game, straight into a flight in which the
-    // hero stops at the bottom and the top (play/scenes.cpp).
-    void practiceFlight();
+    // hero stops at the bottom and the top, told by sound through `voice`
+    // while the cues are off (play/scenes.cpp).
+    void practiceFlight(std::unique_ptr<platform::CueDevice> voice);
+    // The new game ends a practice flight: no place for its distance, and
+    // the cues as they were before it.
+    void endPractice();
     // SEimg shown over the window, IMG hidden, the gravity and star timers
     // off, LBl centred in `textColour`: the screen of the new game and the goal.
     void showStoryScreen(const QColor& textColour);
@@ -207,6 +211,7 @@ private:
     bool quitSignalled_ = false; // a quit signal came: no box may wait for an answer
     bool practising_ = false;    // a practice flight: no death, no melting, no place in the ranking
     std::unique_ptr<SoundCues> cues_;   // the flight told by sound; null while they are off
+    std::unique_ptr<platform::CueDevice> practiceVoice_;   // the cues' voice of a practice flight, if it brought one
 
     // The window's life, written here in app/ only. Events are handled
     // until it has failed or ended.

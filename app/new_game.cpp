@@ -6,15 +6,11 @@
 
 #include "media/sound_cues.h"
 
-#include <utility>
-
 void FOM::Form_Activate()
 {
     if (cues_)
         cues_->silence();   // the flight, if one was under way, is over
-    // A practice flight is never offered a place.
-    if (std::exchange(practising_, false))
-        st.distance = 0;
+    endPractice();
     RANKING_CHECK();
     mnu1[1].setEnabled(true);
     SEimg.setPicture(picture(QStringLiteral("stt.bmp")));

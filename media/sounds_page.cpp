@@ -160,7 +160,7 @@ void FOM::soundsmnu_Click()
     if (cues_)
         cues_->silence();
     // The cues' voice if they are on; else one of the page's own, let go of
-    // when it closes.
+    // when it closes (or when the practice flight it leads to ends).
     std::unique_ptr<platform::CueDevice> ownVoice;
     platform::CueDevice* voice = cues_ ? &cues_->device() : nullptr;
     if (!voice && sv_.makeCueDevice) {
@@ -192,5 +192,5 @@ void FOM::soundsmnu_Click()
     if (cues_ && gravity && st.scene == QString())
         cues_->flying(st.altitude);
     if (answer == Answer::Practise && life_ == Life::Running)
-        practiceFlight();
+        practiceFlight(std::move(ownVoice));
 }

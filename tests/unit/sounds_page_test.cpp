@@ -402,6 +402,40 @@ TEST_F(SoundsPage, ThePracticeFlightIsReachedByItsButtonOrAfterTheLastSound)
     }
 }
 
+TEST_F(SoundsPage, WithTheCuesOffThePracticeIsHeardThroughThePagesVoiceUntilItEnds)
+{
+    const auto escape = [this] { QTest::keyClick(&f().window.canvas(), Qt::Key_Escape); };
+    box.answers = {Answer::Practise};
+    open();
+    EXPECT_EQ(voicesAlive, 1) << "the practice flight has no voice";
+    EXPECT_EQ(madeVoice.fresh().back(), "tone 565.69") << "the tone does not start at 50";
+    g.clock.advance(500);
+    EXPECT_EQ(madeVoice.fresh(), std::vector<QString>{"tone 554.04"});
+    // A practice begun from the practice keeps that voice.
+    box.answers = {Answer::Practise};
+    open();
+    EXPECT_EQ(voicesMade, 1);
+    EXPECT_EQ(voicesAlive, 1);
+    EXPECT_EQ(madeVoice.fresh().back(), "tone 565.69");
+    // Escape lets it go: the flight by the rules is silent, as the cues are off.
+    escape();
+    EXPECT_EQ(voicesAlive, 0);
+    EXPECT_EQ(madeVoice.fresh(), std::vector<QString>{"tone 0.00"});
+    g.startFlight();
+    g.clock.advance(2000);
+    EXPECT_TRUE(madeVoice.fresh().empty());
+
+    // The cues come on during a practice: they stay on after it.
+    box.answers = {Answer::Practise};
+    open();
+    f().setCueDevice(&g.cues);
+    escape();
+    EXPECT_EQ(voicesAlive, 0);
+    g.cues.fresh();
+    g.startFlight();
+    EXPECT_EQ(g.cues.fresh(), std::vector<QString>{"tone 565.69"});
+}
+
 struct PracticeFlight : SoundsPage {
     void SetUp() override
     {
