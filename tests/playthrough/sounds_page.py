@@ -9,8 +9,8 @@ tone in the middle, at the top, the glide from the bottom up, the low
 warning; then three short sounds, each heard and each unlike the others.
 Escape leaves: the title again, the space bar turns its page, scr.dat as it
 was. Opened again, the space bar through every sound to the practice
-flight: left alone for 10 s the hero is still flying, the low warning
-sounding; Escape brings the title; the close leaves scr.dat as it was."""
+flight: left alone for 16 s the hero is still flying, at the bottom with
+the low warning sounding; Escape brings the title; the close leaves scr.dat as it was."""
 
 import os
 import signal
@@ -27,6 +27,7 @@ AUDIBLE = by_ear.AUDIBLE
 BOX_TITLE = "おとの れんしゅう"
 SOUNDS = 15              # the sounds of the page; the practice flight's invitation after them
 GAP_S = 0.7              # between two presses: none is a double click's second
+ALONE_S = 16             # the practice flight left alone this long
 
 # A table of five places, as the score file keeps them.
 TABLE = b"".join(name.ljust(10) + struct.pack("<h", score)
@@ -64,20 +65,25 @@ class Page:
         self.last_press = time.monotonic()
 
     def open(self):
-        """メニュウ by the keyboard: Alt, down into it to its third item, Return."""
+        """メニュウ by the keyboard: Alt, down into it to its third item,
+        Return. The position in the recording once the box is seen: the
+        page's voice, made as it opens, starts its stream meanwhile."""
         self.press(self.game.wid, "alt", "Down", "Down", "Down", "Return")
-        return self.next_box("the page's first box, opened from the menu")
+        self.next_box("the page's first box, opened from the menu")
+        return self.ear.seconds()
 
     def next_box(self, what):
         before = self.box
         self.box = h.wait_until(lambda: next((w for w in self.boxes() if w != before), None), 10, what)
-        return self.ear.seconds()
 
     def space(self, what):
         """The next sound: its box comes in place of the one before. The
-        position in the recording where it began."""
+        positions in the recording as the key went down and once the new
+        box is seen (its sound has begun by then)."""
+        pressed = self.ear.seconds()
         self.press(self.box, "space")
-        return self.next_box(what)
+        self.next_box(what)
+        return pressed, self.ear.seconds()
 
     def listen(self, at_s, seconds):
         """The left channel from `at_s` on, once that much is recorded."""
@@ -102,7 +108,7 @@ def strongest(samples, low_hz, high_hz):
     return float(FREQS[i]), float(s[i])
 
 
-def tone_at(page, start_s, offset_s=0.15, seconds=0.3):
+def tone_at(page, start_s, offset_s=0.1, seconds=0.3):
     """The tone's pitch a moment after its box opened."""
     return strongest(page.listen(start_s + offset_s, seconds), 180, 1700)
 
@@ -116,20 +122,30 @@ def check_tone(page, start_s, hz, what):
 
 def teaching_case(run):
     page = Page(run)
+    try:
+        teach(run, page)
+    finally:
+        # The recording is kept in the work folder, also when a check fails.
+        page.ear.close()
+        page.server.stop()
+
+
+def teach(run, page):
     table_before = open(page.game.score_file(), "rb").read()
 
     at = page.open()
     check_tone(page, at, 200.0, "the tone at the bottom")
-    at = page.space("the middle's box")
+    _, at = page.space("the middle's box")
     check_tone(page, at, 565.7, "the tone in the middle")
-    at = page.space("the top's box")
+    _, at = page.space("the top's box")
     check_tone(page, at, 1600.0, "the tone at the top")
-    at = page.space("the glide's box")
-    early, _ = tone_at(page, at, 0.2, 0.1)
-    late, _ = tone_at(page, at, 1.6, 0.1)
-    h.log(f"the glide: {early:.0f} Hz, then {late:.0f} Hz")
-    h.check(early < 400 and late > 2 * early, f"the glide does not climb: {early:.0f} Hz, then {late:.0f} Hz")
-    at = page.space("the low warning's box")
+    _, at = page.space("the glide's box")
+    # Every 0.1 s over its two seconds: it starts low and climbs to the top.
+    glide = [tone_at(page, at, t / 10, 0.05)[0] for t in range(0, 20)]
+    h.log(f"the glide: {[round(x) for x in glide]} Hz")
+    h.check(glide[0] < 600 and glide[-1] > 1200, f"the glide does not climb from the bottom to the top")
+    h.check(all(b >= a * 0.97 for a, b in zip(glide, glide[1:])), "the glide falls on its way up")
+    _, at = page.space("the low warning's box")
     samples = page.listen(at + 0.1, 1.5)
     _, warning = strongest(samples, 135, 165)
     _, tone = strongest(samples, 190, 1700)
@@ -143,8 +159,8 @@ def teaching_case(run):
         page.space(f"{what}'s box")
     heard = []
     for what in ("the beat", "the counted beat", "the chime"):
-        at = page.space(f"{what}'s box")
-        samples = page.listen(at - 0.05, 0.6)
+        pressed, seen = page.space(f"{what}'s box")
+        samples = page.listen(pressed, seen - pressed + 0.6)
         loudest = float(np.max(np.abs(samples)))
         h.log(f"{what}: peak {loudest:.0f}")
         h.check(loudest >= AUDIBLE, f"{what}: nothing heard")
@@ -169,19 +185,22 @@ def teaching_case(run):
     page.open()
     for n in range(2, SOUNDS + 1):
         page.space(f"the box of sound {n}")
-    page.press(page.box, "space")   # the invitation: the flight begins
+    page.space("the practice flight's invitation")
+    page.press(page.box, "space")
     h.wait_until(lambda: not page.boxes(), 10, "the practice flight to begin")
     h.expect_flight(run, page.game)
+    # Gravity brings him from 50 to the bottom in about 13 s; a flight by
+    # the rules would end there.
     began = page.ear.seconds()
-    time.sleep(10)
+    time.sleep(ALONE_S)
     h.check(page.game.proc.poll() is None, "the game ended in the practice flight")
     h.expect_flight(run, page.game, timeout=2)
-    samples = page.listen(began + 9.0, 1.0)
+    samples = page.listen(began + ALONE_S - 1.0, 1.0)
     pitch, level = strongest(samples, 190, 1700)
     _, warning = strongest(samples, 135, 165)
-    h.log(f"after 10 s alone: the tone at {pitch:.0f} Hz ({level:.0f}), the low warning at {warning:.0f}")
+    h.log(f"after {ALONE_S} s alone: the tone at {pitch:.0f} Hz ({level:.0f}), the low warning at {warning:.0f}")
     h.check(level >= AUDIBLE and abs(pitch / by_ear.hz_of(1) - 1) < 0.03,
-            f"after 10 s alone the tone is {pitch:.0f} Hz, not the bottom's {by_ear.hz_of(1):.0f}")
+            f"after {ALONE_S} s alone the tone is {pitch:.0f} Hz, not the bottom's {by_ear.hz_of(1):.0f}")
     h.check(warning >= AUDIBLE, "no low warning at the bottom of the practice flight")
 
     page.press(page.game.wid, "Escape")
@@ -189,8 +208,6 @@ def teaching_case(run):
     page.game.close()
     h.check(page.game.wait_exit() == 0, "closing the game did not exit with 0")
     h.check(open(page.game.score_file(), "rb").read() == table_before, "scr.dat changed")
-    page.ear.close()
-    page.server.stop()
 
 
 def scenario(run, args):
