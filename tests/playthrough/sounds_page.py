@@ -18,6 +18,7 @@ import struct
 import time
 
 import by_ear
+import death
 import harness as h
 import sound
 
@@ -194,7 +195,14 @@ def teach(run, page):
     began = page.ear.seconds()
     time.sleep(ALONE_S)
     h.check(page.game.proc.poll() is None, "the game ended in the practice flight")
-    h.expect_flight(run, page.game, timeout=2)
+    # At the bottom he is drawn below the window's edge, as in every flight;
+    # the flight screen is still up, with its distance, and no death words.
+    shot = page.game.canvas_shot()
+    run.save(shot, "practice-alone")
+    view = h.flight_view(shot)
+    h.check(view["sky_black"] >= 0.6 * view["sky"] and view["digit_white"] >= 5,
+            f"the flight screen is gone after {ALONE_S} s alone: {view}")
+    h.check(not death.death_words(shot), f"the death words after {ALONE_S} s alone")
     samples = page.listen(began + ALONE_S - 1.0, 1.0)
     pitch, level = strongest(samples, 190, 1700)
     _, warning = strongest(samples, 135, 165)
