@@ -10,10 +10,13 @@ warning; then three short sounds, each heard and each unlike the others.
 Escape leaves: the title again, the space bar turns its page, scr.dat as it
 was. Opened again, the space bar through every sound to the practice
 flight: left alone for 16 s the hero is still flying, at the bottom with
-the low warning sounding; Escape brings the title; the close leaves scr.dat as it was."""
+the low warning sounding; Escape brings the title; the close leaves
+scr.dat as it was.
+
+With Orca (--case orca): each box is read as it opens, the sound's name
+with the keys, and the title again once Escape has closed the page."""
 
 import os
-import signal
 import struct
 import time
 
@@ -36,22 +39,12 @@ TABLE = b"".join(name.ljust(10) + struct.pack("<h", score)
                                      (b"EEEE", 100)))
 
 
-class Page:
-    """The game, its ear, and the box of the page now open."""
+class PageKeys:
+    """The keys on the game's window and on the page's boxes, each press at
+    least GAP_S after the one before; the box of the page now open."""
 
-    def __init__(self, run):
-        self.run, self.display = run, run.display
-        self.server = sound.SoundServer(run.work)
-        self.folder = run.copy_stage("sounds-page")
-        by_ear.silent_tune(os.path.join(self.folder, "o.wav"))
-        with open(os.path.join(self.folder, h.SCORE_FILE), "wb") as f:
-            f.write(TABLE)
-        self.ear = by_ear.Ear(self.server, os.path.join(run.work, "monitor-sounds-page.raw"))
-        h.wait_until(lambda: self.ear.seconds() >= 1.5, 15, "1.5 s heard from the monitor")
-        self.game = h.Game(run, self.folder, {"PULSE_SERVER": self.server.env["PULSE_SERVER"],
-                                              "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"})
-        self.game.wait_window()
-        self.game.find_canvas()
+    def __init__(self, display, game):
+        self.display, self.game = display, game
         self.box = None
         self.last_press = 0.0
 
@@ -65,17 +58,38 @@ class Page:
         self.display.run("xdotool", "key", "--clearmodifiers", "--delay", "150", *keys)
         self.last_press = time.monotonic()
 
-    def open(self):
-        """メニュウ by the keyboard: Alt, down into it to its third item,
-        Return. The position in the recording once the box is seen: the
-        page's voice, made as it opens, starts its stream meanwhile."""
+    def open_page(self):
+        """メニュウ by the keyboard: Alt, down into it to its third item, Return."""
         self.press(self.game.wid, "alt", "Down", "Down", "Down", "Return")
         self.next_box("the page's first box, opened from the menu")
-        return self.ear.seconds()
 
     def next_box(self, what):
         before = self.box
         self.box = h.wait_until(lambda: next((w for w in self.boxes() if w != before), None), 10, what)
+
+
+class Page(PageKeys):
+    """The game with a prepared ranking and its ear on the sink's monitor."""
+
+    def __init__(self, run):
+        self.server = sound.SoundServer(run.work)
+        self.folder = run.copy_stage("sounds-page")
+        by_ear.silent_tune(os.path.join(self.folder, "o.wav"))
+        with open(os.path.join(self.folder, h.SCORE_FILE), "wb") as f:
+            f.write(TABLE)
+        self.ear = by_ear.Ear(self.server, os.path.join(run.work, "monitor-sounds-page.raw"))
+        h.wait_until(lambda: self.ear.seconds() >= 1.5, 15, "1.5 s heard from the monitor")
+        game = h.Game(run, self.folder, {"PULSE_SERVER": self.server.env["PULSE_SERVER"],
+                                         "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"})
+        game.wait_window()
+        game.find_canvas()
+        super().__init__(run.display, game)
+
+    def open(self):
+        """The page opened; the position in the recording once its box is
+        seen: the page's voice, made as it opens, starts its stream meanwhile."""
+        self.open_page()
+        return self.ear.seconds()
 
     def space(self, what):
         """The next sound: its box comes in place of the one before. The
@@ -218,8 +232,37 @@ def teach(run, page):
     h.check(open(page.game.score_file(), "rb").read() == table_before, "scr.dat changed")
 
 
+def orca_case(run):
+    """With Orca: each box is read as it opens, the sound's name and the
+    keys, and the title again once Escape has closed the page."""
+    import accessibility
+    bus = accessibility.Bus(run)
+    orca, game = accessibility.start_with_orca(run, bus, "sounds-page-orca")
+    orca.wait_said(accessibility.TITLE_WORDS, "the title, as the window takes the focus")
+    page = PageKeys(run.display, game)
+    names = ["たかさの おと、いちばん した", "たかさの おと、まんなか", "たかさの おと、いちばん うえ"]
+    mark = orca.mark()
+    page.open_page()
+    for n, name in enumerate(names):
+        if n:
+            mark = orca.mark()
+            page.press(page.box, "space")
+            page.next_box(f"the box of {name}")
+        orca.wait_said(name, f"the box of {name}", after=mark)
+        h.log(f"heard: {[u for u in orca.said()[mark:] if name in u]!r}")
+    mark = orca.mark()
+    page.press(page.box, "Escape")
+    orca.wait_said(accessibility.TITLE_WORDS, "the title, the page closed with Escape", after=mark)
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
 def scenario(run, args):
-    teaching_case(run)
+    cases = {"sounds": teaching_case, "orca": orca_case}
+    h.check(args.case in (None, *cases), f"--case must be one of {sorted(cases)}")
+    for name, case in cases.items():
+        if args.case in (None, name):
+            case(run)
 
 
 if __name__ == "__main__":
