@@ -157,6 +157,13 @@ int main(int argc, char** argv)
     } catch (const platform::GameError& e) {
         noScoreFolder = e;
     }
+    // The voice of the sound cues, made when they come on (or for the page
+    // that teaches them while they are off).
+    const auto makeCueVoice = []() -> std::unique_ptr<platform::CueDevice> {
+        return std::make_unique<platform::CuePlayer>(
+            platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
+    };
+    platform::QtSoundsBox soundsBox;
     FOM fom(Services{
         .timers = timers,
         .dialogs = dialogs,
@@ -166,8 +173,11 @@ int main(int argc, char** argv)
         .scoreDir = scoreDir,
         .screenHeight = [] { return platform::screenPixelHeight(); },
         .endProgram = [](int status) { QCoreApplication::exit(status); },
+        .soundsBox = &soundsBox,
+        .makeCueDevice = makeCueVoice,
     });
     dialogs.setParent(&fom.window);
+    soundsBox.setParent(&fom.window);
     const TableSavedOnExit savedOnExit(fom);
     platform::QuitSignals quitSignals([&fom] { fom.quitSignalled(); });
     // The window destroyed by another client ends the game as the end of
@@ -177,11 +187,7 @@ int main(int argc, char** argv)
     // The flight told by sound, while a screen reader runs or when asked
     // for; whether one runs is asked only when the answer matters.
     CueSwitch cueSwitch(
-        cueChoice(line),
-        [] {
-            return std::make_unique<platform::CuePlayer>(
-                platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
-        },
+        cueChoice(line), makeCueVoice,
         [&fom](platform::CueDevice* device) { fom.setCueDevice(device); });
     std::unique_ptr<platform::ScreenReaderWatch> screenReader;
     // The tune is decoded and the sound layer loaded, and the cues set up,

@@ -70,11 +70,13 @@ void FOM::buildLayout()
     LBl.onClick = [this] { dispatch([this] { LBl_Click(); }); };
     IMG.onClick = [this] { dispatch([this] { IMG_Click(); }); };
     canvas.onMouseDown = [this](Qt::MouseButton b) { dispatch([this, b] { Form_MouseDown(b); }); };
+    canvas.onEscape = [this] { dispatch([this] { canvas_Escape(); }); };
     window.onClose = [this] { requestClose(); };
 
     QMenu* playmnu = window.addMenu(QCoreApplication::translate("Menu", "メニュウ"));
     playmnu1[0].attach(window.addItem(playmnu, QCoreApplication::translate("Menu", "遊び方"), false));
     playmnu1[1].attach(window.addItem(playmnu, QCoreApplication::translate("Menu", "バージョン"), false));
+    soundsmnu.attach(window.addItem(playmnu, QCoreApplication::translate("Menu", "音の練習"), false));
     QMenu* mnu = window.addMenu(QCoreApplication::translate("Menu", "オプション"));
     mnu1[0].attach(window.addItem(mnu, QCoreApplication::translate("Menu", "ＢＧＭ"), true));
     mnu1[1].attach(window.addItem(mnu, QCoreApplication::translate("Menu", "無限モード"), true));
@@ -86,6 +88,7 @@ void FOM::buildLayout()
 
     for (int16_t i = 0; i < 2; ++i)
         playmnu1[i].onClick = [this, i] { dispatch([this, i] { playmnu1_Click(i); }); };
+    soundsmnu.onClick = [this] { dispatch([this] { soundsmnu_Click(); }); };
     for (int16_t i = 0; i < 3; ++i)
         mnu1[i].onClick = [this, i] { dispatch([this, i] { mnu1_Click(i); }); };
     mnu2.onClick = [this] { dispatch([this] { mnu2_Click(); }); };

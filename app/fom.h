@@ -23,6 +23,7 @@
 #include "platform/session/random.h"
 #include "platform/files/record_file.h"
 #include "platform/sound/sound_control.h"
+#include "platform/window/sounds_box.h"
 #include "platform/session/timers.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,10 @@ struct Services {
     platform::RecordAccessLog scoreFileLog = {};   // told of every access to the score file
     // A line for standard error, for what no box can tell (unset: written there).
     std::function<void(const QString&)> printError = {};
+    // The boxes of the page that teaches the sounds (null: the page does not open).
+    platform::SoundsBox* soundsBox = nullptr;
+    // A voice for that page while the cues are off (unset: the page is silent then).
+    std::function<std::unique_ptr<platform::CueDevice>()> makeCueDevice = {};
 };
 
 inline QString appTitle() { return QCoreApplication::translate("Window", "ホシワタリ"); }
@@ -100,6 +105,7 @@ public:
     std::unique_ptr<platform::Timer> SHPTIM;       // the star timer: each tick shrinks or moves the stars
     platform::SoundControl& MMC;   // the sound control that plays o.wav, driven by command words
     platform::MenuItem playmnu1[2];   // under "メニュウ": [0] "遊び方", [1] "バージョン"
+    platform::MenuItem soundsmnu;     // under "メニュウ", after those two: "音の練習", the sounds page
     platform::MenuItem mnu1[3];       // under "オプション", check marks that are the switches:
                                       // [0] "ＢＧＭ", [1] "無限モード", [2] "背景効果"
     platform::MenuItem mnu2;          // "初期化スタート" on the bar: a new game at once
@@ -129,6 +135,12 @@ public:
     void MMCTIM_Timer();
     // "遊び方" or "バージョン" chosen: the help or version box (menus/help.cpp).
     void playmnu1_Click(int16_t index);
+    // "音の練習" chosen: the page that plays each sound of the flight by its
+    // name, and leads to the practice flight; the game waits meanwhile
+    // (media/sounds_page.cpp).
+    void soundsmnu_Click();
+    // Escape on the canvas: a practice flight ends at the title (play/scenes.cpp).
+    void canvas_Escape();
     // An option switch chosen: its mark turned over and applied (menus/options.cpp).
     void mnu1_Click(int16_t index);
     // "初期化スタート" chosen: the new game (app/fom.cpp).
@@ -171,6 +183,13 @@ private:
     void showPage(const QString& pictureFile, const QString& text);
     // The click on the last story page: the hero shown, gravity on, the stars if ticked.
     void flightStart();
+    // From the sounds page: a new game, straight into a flight in which the
+    // hero stops at the bottom and the top, told by sound through `voice`
+    // while the cues are off (play/scenes.cpp).
+    void practiceFlight(std::unique_ptr<platform::CueDevice> voice);
+    // The new game ends a practice flight: no place for its distance, and
+    // the cues as they were before it.
+    void endPractice();
     // SEimg shown over the window, IMG hidden, the gravity and star timers
     // off, LBl centred in `textColour`: the screen of the new game and the goal.
     void showStoryScreen(const QColor& textColour);
@@ -193,7 +212,9 @@ private:
     int entriesMade_ = 0;        // entries RANKING_CHECK has made in this run
     int depth_ = 0;              // handlers now running, nested ones included
     bool quitSignalled_ = false; // a quit signal came: no box may wait for an answer
+    bool practising_ = false;    // a practice flight: no death, no melting, no place in the ranking
     std::unique_ptr<SoundCues> cues_;   // the flight told by sound; null while they are off
+    std::unique_ptr<platform::CueDevice> practiceVoice_;   // the cues' voice of a practice flight, if it brought one
 
     // The window's life, written here in app/ only. Events are handled
     // until it has failed or ended.

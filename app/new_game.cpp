@@ -10,6 +10,7 @@ void FOM::Form_Activate()
 {
     if (cues_)
         cues_->silence();   // the flight, if one was under way, is over
+    endPractice();
     RANKING_CHECK();
     mnu1[1].setEnabled(true);
     SEimg.setPicture(picture(QStringLiteral("stt.bmp")));

@@ -64,6 +64,8 @@ public:
     void goal();
     // No flight: the tone and the warning off.
     void silence();
+    // The voice they are told through.
+    platform::CueDevice& device() const { return device_; }
 
 private:
     void end(platform::CueSound sound);

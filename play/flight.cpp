@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 using platform::fit16;
 using platform::fit8;
 
@@ -21,6 +23,9 @@ constexpr int16_t kInfiniteGoal = 30000;
 constexpr int16_t kCheckpointEvery = 50;
 constexpr int16_t kMeltingAltitude = 100;
 constexpr int16_t kLargestDownRate = 10;
+// A practice flight holds the hero between these, the warning sounding.
+constexpr int16_t kPracticeLowest = 1;
+constexpr int16_t kPracticeHighest = kMeltingAltitude - 1;
 
 } // namespace
 
@@ -67,6 +72,8 @@ void FOM::MIRUTEO_PLAY()
 void FOM::MIRUTEOITI_HENGE(const int16_t& change)
 {
     st.altitude = fit16(st.altitude + change);
+    if (practising_)
+        st.altitude = std::clamp(st.altitude, kPracticeLowest, kPracticeHighest);
     if (cues_)
         cues_->altitude(st.altitude);
     if (st.altitude >= kMeltingAltitude) {

@@ -9,6 +9,8 @@
 #include "platform/session/game_error.h"
 #include "play/scene_texts.h"
 
+#include <utility>
+
 void FOM::showPage(const QString& pictureFile, const QString& text)
 {
     SEimg.setPicture(picture(pictureFile));
@@ -31,6 +33,39 @@ void FOM::flightStart()
     }
     if (cues_)
         cues_->flying(st.altitude);
+}
+
+void FOM::practiceFlight(std::unique_ptr<platform::CueDevice> voice)
+{
+    // A practice begun from a practice keeps the voice it had.
+    if (!voice && practiceVoice_ && cues_ && &cues_->device() == practiceVoice_.get()) {
+        setCueDevice(nullptr);
+        voice = std::move(practiceVoice_);
+    }
+    Form_Activate();
+    practising_ = true;
+    // A practice is heard even with the cues off.
+    if (!cues_ && voice) {
+        practiceVoice_ = std::move(voice);
+        setCueDevice(practiceVoice_.get());
+    }
+    flightStart();
+}
+
+void FOM::endPractice()
+{
+    if (!std::exchange(practising_, false))
+        return;
+    st.distance = 0;   // never offered a place
+    if (practiceVoice_ && cues_ && &cues_->device() == practiceVoice_.get())
+        setCueDevice(nullptr);
+    practiceVoice_.reset();
+}
+
+void FOM::canvas_Escape()
+{
+    if (practising_)
+        Form_Activate();
 }
 
 void FOM::LBl_Click()

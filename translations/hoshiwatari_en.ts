@@ -423,6 +423,10 @@ by the Hoshiwatari team</translation>
         <source>ランキング</source>
         <translation>Ranking</translation>
     </message>
+    <message>
+        <source>音の練習</source>
+        <translation>Learn the Sounds</translation>
+    </message>
 </context>
 <context>
     <name>Pictures</name>
@@ -567,6 +571,99 @@ Type your name! (10 letters at most)</translation>
     <message>
         <source>ファイルがないか、開けません</source>
         <translation>the file is missing or cannot be opened</translation>
+    </message>
+</context>
+<context>
+    <name>SoundsPage</name>
+    <message>
+        <source>たかさの おと、いちばん した</source>
+        <translation>Height tone, at the bottom</translation>
+    </message>
+    <message>
+        <source>たかさの おと、まんなか</source>
+        <translation>Height tone, in the middle</translation>
+    </message>
+    <message>
+        <source>たかさの おと、いちばん うえ</source>
+        <translation>Height tone, at the top</translation>
+    </message>
+    <message>
+        <source>たかさの おと、したから うえへ</source>
+        <translation>Height tone, from the bottom to the top</translation>
+    </message>
+    <message>
+        <source>したの けいこく、ゆっくり</source>
+        <translation>Low warning, slow</translation>
+    </message>
+    <message>
+        <source>したの けいこく、はやい</source>
+        <translation>Low warning, fast</translation>
+    </message>
+    <message>
+        <source>うえの けいこく、ゆっくり</source>
+        <translation>High warning, slow</translation>
+    </message>
+    <message>
+        <source>うえの けいこく、はやい</source>
+        <translation>High warning, fast</translation>
+    </message>
+    <message>
+        <source>はばたき</source>
+        <translation>Wing beat</translation>
+    </message>
+    <message>
+        <source>きょりが のびる はばたき</source>
+        <translation>Wing beat that adds distance</translation>
+    </message>
+    <message>
+        <source>きょり 10 ごとの チャイム</source>
+        <translation>Chime every 10 units of distance</translation>
+    </message>
+    <message>
+        <source>つばさが とける</source>
+        <translation>The wings melt</translation>
+    </message>
+    <message>
+        <source>したに おちた</source>
+        <translation>Fallen to the bottom</translation>
+    </message>
+    <message>
+        <source>つばさが なくなった</source>
+        <translation>The wings are gone</translation>
+    </message>
+    <message>
+        <source>ほしに とどいた</source>
+        <translation>The star is reached</translation>
+    </message>
+    <message>
+        <source>おとは これで ぜんぶ です。
+
+つぎは れんしゅうの ひこう。おちることも、つばさが とけることも ありません。
+スペースか リターンで とびたちます。ひこうは エスケープで おわります。</source>
+        <translation>That was every sound.
+
+Next is a practice flight: you cannot fall and the wings cannot melt.
+Space or Return takes off; Escape ends the flight.</translation>
+    </message>
+    <message>
+        <source>スペースか リターンで つぎへ、エスケープで おわり。</source>
+        <translation>Space or Return: next. Escape: done.</translation>
+    </message>
+    <message>
+        <source>おとの れんしゅう</source>
+        <translation>Learn the Sounds</translation>
+    </message>
+    <message>
+        <source>つぎへ</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>れんしゅうの ひこう</source>
+        <translation>Practice Flight</translation>
+    </message>
+    <message>
+        <source>おわり</source>
+        <translation>Done</translation>
     </message>
 </context>
 <context>

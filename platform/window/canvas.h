@@ -57,6 +57,8 @@ public:
 
     // A press where no label or image lies; any button.
     std::function<void(Qt::MouseButton)> onMouseDown;
+    // The Escape key pressed.
+    std::function<void()> onEscape;
     // The clock that times two presses of the switch, by a key or by the
     // mouse, in milliseconds: the steady clock unless a test sets its own.
     // (Key events passed on by a screen reader carry no time of their own.)

@@ -110,6 +110,11 @@ bool Canvas::isSwitchKey(const QKeyEvent& e)
 
 void Canvas::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_Escape && !e->isAutoRepeat() && onEscape) {
+        e->accept();
+        onEscape();
+        return;
+    }
     if (!isSwitchKey(*e)) {
         QWidget::keyPressEvent(e);
         return;

@@ -174,6 +174,8 @@ void Game::start()
                 }
             },
         .printError = [this](const QString& line) { errorLines.push_back(line); },
+        .soundsBox = soundsBox,
+        .makeCueDevice = makeCueDevice,
     });
     if (setUpScoreFile)
         setUpScoreFile(FomTestAccess::scoreFile(*fom_));

@@ -193,6 +193,10 @@ public:
     std::function<void(platform::RecordFile&)> setUpScoreFile;
     // The lines the window had for standard error.
     std::vector<QString> errorLines;
+    // When set before start(), the sounds page's boxes and the voice it
+    // makes while the cues are off.
+    platform::SoundsBox* soundsBox = nullptr;
+    std::function<std::unique_ptr<platform::CueDevice>()> makeCueDevice;
 
 private:
     void note(const QString& entry);

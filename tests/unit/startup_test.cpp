@@ -117,7 +117,7 @@ TEST(StartUp, MenuBarHasItsFourEntriesInOrder)
         first << a->text();
     for (QAction* a : bar[1]->menu()->actions())
         second << a->text();
-    EXPECT_EQ(first, QStringList({"遊び方", "バージョン"}));
+    EXPECT_EQ(first, QStringList({"遊び方", "バージョン", "音の練習"}));
     EXPECT_EQ(second, QStringList({"ＢＧＭ", "無限モード", "背景効果"}));
 }
 
