@@ -124,10 +124,8 @@ int main(int argc, char** argv)
             print(stderr, noDisplay + QLatin1Char('\n'));
             return 1;
         }
-        if (platform::probeAccessibilityBus(kAccessibilityAnswer) == platform::AccessibilityBus::Silent) {
-            platform::goWithoutAccessibility();
-            print(stderr, QCoreApplication::translate("CommandLine", platform::kNoAccessibilityLine) + QLatin1Char('\n'));
-        }
+        if (const char* without = platform::goWithoutSilentBuses(platform::probeAccessibilityBus(kAccessibilityAnswer)))
+            print(stderr, QCoreApplication::translate("CommandLine", without) + QLatin1Char('\n'));
     }
     platform::speakIfQtGivesUp([&language] { language.install(); });
     QApplication app(argc, argv);
