@@ -38,8 +38,9 @@
 
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
-// All the accessibility services together; they answer in milliseconds.
-constexpr std::chrono::milliseconds kAccessibilityAnswer{1200};
+// The session bus and all the accessibility services together; they
+// answer in milliseconds.
+constexpr std::chrono::milliseconds kAccessibilityAnswer{1000};
 
 // Whether all of `text` reached the stream; errno says why not.
 bool print(std::FILE* to, const QString& text)
