@@ -60,9 +60,11 @@ public:
     // property's interface and name).
     std::function<std::optional<QVariant>(const QDBusMessage&)> reply;
     bool answers = true;
+    int calls = 0;
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        ++calls;
         if (!answers) {
             message.setDelayedReply(true);   // and never sent
             return true;
@@ -244,6 +246,9 @@ TEST_F(ScreenReaderBus, TheWatchTellsTheFirstAnswerAndEveryChangeEitherWay)
     ASSERT_TRUE(toldCount(3));
     switched = false;
     ASSERT_TRUE(toldCount(4));
+    // Asked again and again with nothing changed: nothing more is told.
+    const int asked = launcher.calls;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls >= asked + 9; }, 10'000));
     EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
 
