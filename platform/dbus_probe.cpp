@@ -211,6 +211,11 @@ Connection::~Connection()
     }
 }
 
+bool Connection::open() const
+{
+    return answered_ && dbus_connection_get_is_connected(c_);
+}
+
 DBusMessage* Connection::call(const char* to, const char* path, const char* interface, const char* method,
                               const char* first, const char* second)
 {

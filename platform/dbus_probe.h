@@ -80,6 +80,11 @@ public:
 
     // The bus took the connection and answered Hello.
     bool answers() const { return answered_; }
+    // Whether it still stands (the bus may have gone since).
+    bool open() const;
+    // The deadline of the calls from now on, for a connection kept from
+    // one question to the next.
+    void setDeadline(Clock::time_point deadline) { deadline_ = deadline; }
     // Whether the connection was refused at once (no socket, nobody there).
     bool refused() const { return refused_; }
 

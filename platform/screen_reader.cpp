@@ -57,44 +57,80 @@ std::optional<std::set<std::string>> listeners(Connection& a11y)
 
 } // namespace
 
-std::optional<bool> screenReaderRuns(const std::string& sessionAddress, Clock::time_point deadline)
+// The connections to both buses, kept from one question to the next: a
+// new connection every second would tell every program on the bus of a
+// name come and gone. Used by one question at a time.
+struct ScreenReaderWatch::Asker {
+    explicit Asker(std::string sessionAddress) : address(std::move(sessionAddress)) {}
+    std::optional<bool> ask(Clock::time_point deadline);
+    // A bus that did not answer is asked on a new connection next time.
+    std::optional<bool> silent()
+    {
+        session.reset();
+        a11y.reset();
+        return std::nullopt;
+    }
+    std::string address;
+    std::optional<Connection> session, a11y;
+    std::string a11yAddress;
+};
+
+std::optional<bool> ScreenReaderWatch::Asker::ask(Clock::time_point deadline)
 {
-    Connection session(sessionAddress, deadline);
-    if (sessionAddress.empty() || session.refused())
+    if (address.empty())
         return false;
-    if (!session.answers())
-        return std::nullopt;
-    const int launcher = session.boolCall(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner", kLauncher);
+    if (session && session->open()) {
+        session->setDeadline(deadline);
+    } else {
+        session.emplace(address, deadline);
+        if (session->refused()) {
+            session.reset();
+            return false;
+        }
+        if (!session->answers())
+            return silent();
+    }
+    const int launcher = session->boolCall(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner", kLauncher);
     if (launcher <= 0)
-        return launcher < 0 ? std::nullopt : std::optional<bool>(false);
-    const int switched = session.boolCall(kLauncher, kLauncherPath, kProperties, "Get", kStatus, "ScreenReaderEnabled");
+        return launcher < 0 ? silent() : std::optional<bool>(false);
+    const int switched = session->boolCall(kLauncher, kLauncherPath, kProperties, "Get", kStatus, "ScreenReaderEnabled");
     if (switched != 0)
-        return switched < 0 ? std::nullopt : std::optional<bool>(true);
-    const int enabled = session.boolCall(kLauncher, kLauncherPath, kProperties, "Get", kStatus, "IsEnabled");
+        return switched < 0 ? silent() : std::optional<bool>(true);
+    const int enabled = session->boolCall(kLauncher, kLauncherPath, kProperties, "Get", kStatus, "IsEnabled");
     if (enabled <= 0)
-        return enabled < 0 ? std::nullopt : std::optional<bool>(false);
-    const std::optional<std::string> address = session.stringCall(kLauncher, kLauncherPath, kLauncher, "GetAddress");
-    if (!address)
-        return std::nullopt;
-    if (address->empty())
+        return enabled < 0 ? silent() : std::optional<bool>(false);
+    const std::optional<std::string> a11yNow = session->stringCall(kLauncher, kLauncherPath, kLauncher, "GetAddress");
+    if (!a11yNow)
+        return silent();
+    if (a11yNow->empty())
         return false;
 
     // Accessibility is on without the switch: a screen reader started
     // plainly is one of those that listen to the registry.
-    Connection a11y(*address, deadline);
-    if (!a11y.answers())
-        return std::nullopt;
-    const std::optional<std::set<std::string>> listening = listeners(a11y);
+    if (a11y && a11y->open() && a11yAddress == *a11yNow) {
+        a11y->setDeadline(deadline);
+    } else {
+        a11yAddress = *a11yNow;
+        a11y.emplace(a11yAddress, deadline);
+        if (!a11y->answers())
+            return silent();
+    }
+    const std::optional<std::set<std::string>> listening = listeners(*a11y);
     if (!listening)
-        return std::nullopt;
+        return silent();
     for (const std::string& name : *listening) {
         const std::optional<std::string> called =
-            a11y.stringCall(name.c_str(), kRoot, kProperties, "Get", kAccessible, "Name");
+            a11y->stringCall(name.c_str(), kRoot, kProperties, "Get", kAccessible, "Name");
         for (const char* reader : kScreenReaders)
             if (called == reader)
                 return true;
     }
     return false;
+}
+
+std::optional<bool> screenReaderRuns(const std::string& sessionAddress, Clock::time_point deadline)
+{
+    return ScreenReaderWatch::Asker(sessionAddress).ask(deadline);
 }
 
 // Where a question's answer goes: the watch, while it is there. The
@@ -111,11 +147,11 @@ std::unique_ptr<ScreenReaderWatch> ScreenReaderWatch::onSessionBus(std::function
 
 ScreenReaderWatch::ScreenReaderWatch(std::string sessionAddress, std::function<void(bool)> onAnswer,
                                      std::chrono::milliseconds every, QObject* parent)
-    : QObject(parent), address_(std::move(sessionAddress)), onAnswer_(std::move(onAnswer)),
-      mailbox_(std::make_shared<Mailbox>())
+    : QObject(parent), onAnswer_(std::move(onAnswer)), mailbox_(std::make_shared<Mailbox>()),
+      asker_(std::make_shared<Asker>(std::move(sessionAddress)))
 {
     mailbox_->to = this;
-    if (address_.empty())
+    if (asker_->address.empty())
         return;   // no session bus: no screen reader is known
     every_.setInterval(int(every.count()));
     connect(&every_, &QTimer::timeout, this, &ScreenReaderWatch::ask);
@@ -137,8 +173,8 @@ void ScreenReaderWatch::ask()
         return;
     asking_ = true;
     try {
-        std::thread([mailbox = mailbox_, address = address_] {
-            const std::optional<bool> runs = screenReaderRuns(address, Clock::now() + kAnswerWithin);
+        std::thread([mailbox = mailbox_, asker = asker_] {
+            const std::optional<bool> runs = asker->ask(Clock::now() + kAnswerWithin);
             const std::lock_guard<std::mutex> hold(mailbox->lock);
             if (ScreenReaderWatch* to = mailbox->to)
                 QMetaObject::invokeMethod(to, [to, runs] { to->answered(runs); }, Qt::QueuedConnection);

@@ -8,9 +8,9 @@
 // the accessibility registry's events, under its own name ("orca").
 //
 // The question goes to the session bus and the accessibility bus on a
-// thread of its own, once a second, each call within a time limit: a bus
-// that is slow, absent or never answers holds nothing up, and leaves the
-// answer as it was.
+// thread of its own, once a second, each call within a time limit, on
+// connections kept open between questions: a bus that is slow, absent or
+// never answers holds nothing up, and leaves the answer as it was.
 
 #include "platform/dbus_probe.h"
 
@@ -47,14 +47,16 @@ public:
                       std::chrono::milliseconds every = kEvery, QObject* parent = nullptr);
     ~ScreenReaderWatch() override;
 
+    struct Asker;
+
 private:
     struct Mailbox;
     void ask();
     void answered(std::optional<bool> runs);
-    std::string address_;
     std::function<void(bool)> onAnswer_;
     QTimer every_;
     std::shared_ptr<Mailbox> mailbox_;
+    std::shared_ptr<Asker> asker_;   // used by the question under way
     bool asking_ = false;
     std::optional<bool> told_;
 };

@@ -169,6 +169,15 @@ struct ScreenReaderBus : ::testing::Test {
         watch = std::make_unique<platform::ScreenReaderWatch>(
             bus.address().toStdString(), [this](bool r) { told.push_back(r); }, std::chrono::milliseconds(20));
     }
+    QStringList namesOnTheBus()
+    {
+        const QDBusMessage reply = QDBusConnection(QStringLiteral("launcher")).call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")));
+        QStringList names = reply.arguments().value(0).toStringList();
+        names.sort();
+        return names;
+    }
     bool toldCount(size_t count)
     {
         return QTest::qWaitFor([&] { return told.size() >= count; }, 10'000);
@@ -246,10 +255,14 @@ TEST_F(ScreenReaderBus, TheWatchTellsTheFirstAnswerAndEveryChangeEitherWay)
     ASSERT_TRUE(toldCount(3));
     switched = false;
     ASSERT_TRUE(toldCount(4));
-    // Asked again and again with nothing changed: nothing more is told.
+    // Asked again and again with nothing changed: nothing more is told,
+    // and on the same connections (each new one would be announced to
+    // every program on the bus).
+    const QStringList names = namesOnTheBus();
     const int asked = launcher.calls;
     ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls >= asked + 9; }, 10'000));
     EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(namesOnTheBus(), names);
 }
 
 TEST_F(ScreenReaderBus, AStoppedBusHoldsNothingUpAndTellsNothing)
