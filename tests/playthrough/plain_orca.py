@@ -52,6 +52,8 @@ class OwnUser:
     and Orca look their user up by name), with a home of its own."""
 
     def __init__(self, run):
+        if os.geteuid() != 0:
+            raise h.Skip("a user of its own needs root to be made")
         self.uid = unused_uid()
         self.home = os.path.join(run.work, "own-user")
         self.runtime = os.path.join(self.home, "runtime")
@@ -71,6 +73,9 @@ class OwnUser:
         for key in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_ACCESSIBILITY",
                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "PULSE_SERVER"):
             self.env.pop(key, None)
+        tried = subprocess.run(self.wrapper + ["true"], capture_output=True, text=True, timeout=20)
+        if tried.returncode != 0:
+            raise h.Skip(f"no user namespace for uid {self.uid} here: {tried.stderr.strip()}")
         h.log(f"own user: uid {self.uid}, home {self.home}")
 
     def give(self, path):
