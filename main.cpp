@@ -39,8 +39,9 @@
 
 namespace {
 constexpr int kSoundThreadAnswerMs = 300;
-// All the accessibility services together; they answer in milliseconds.
-constexpr std::chrono::milliseconds kAccessibilityAnswer{1200};
+// The session bus and all the accessibility services together; they
+// answer in milliseconds.
+constexpr std::chrono::milliseconds kAccessibilityAnswer{1000};
 
 // Whether all of `text` reached the stream; errno says why not.
 bool print(std::FILE* to, const QString& text)
@@ -126,10 +127,8 @@ int main(int argc, char** argv)
             print(stderr, noDisplay + QLatin1Char('\n'));
             return 1;
         }
-        if (platform::probeAccessibilityBus(kAccessibilityAnswer) == platform::AccessibilityBus::Silent) {
-            platform::goWithoutAccessibility();
-            print(stderr, QCoreApplication::translate("CommandLine", platform::kNoAccessibilityLine) + QLatin1Char('\n'));
-        }
+        if (const char* without = platform::goWithoutSilentBuses(platform::probeAccessibilityBus(kAccessibilityAnswer)))
+            print(stderr, QCoreApplication::translate("CommandLine", without) + QLatin1Char('\n'));
     }
     platform::speakIfQtGivesUp([&language] { language.install(); });
     QApplication app(argc, argv);

@@ -116,6 +116,10 @@ For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
         <source>Qt の Wayland 用プラグインがありません</source>
         <translation>Qt&apos;s Wayland plugin is missing</translation>
     </message>
+    <message>
+        <source>hoshiwatari: セッション バスが応答しないため、今回は画面読み上げなしで続けます。</source>
+        <translation>hoshiwatari: the session bus does not answer, so this game goes on without a screen reader.</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>

@@ -2,154 +2,196 @@
 // SPDX-License-Identifier: MIT
 #include "platform/bus/screen_reader.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+#include <dbus/dbus.h>
 
-#include <cerrno>
-#include <cstddef>
-#include <cstring>
-#include <poll.h>
-#include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <mutex>
+#include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace platform {
 
 namespace {
-const QString kBusService = QStringLiteral("org.a11y.Bus");
-const QString kBusPath = QStringLiteral("/org/a11y/bus");
-const QString kStatus = QStringLiteral("org.a11y.Status");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString kScreenReader = QStringLiteral("ScreenReaderEnabled");
-constexpr int kBusAnswerMs = 1000;
 
-// The socket of the first unix address in `addresses` ("unix:path=…" or
-// "unix:abstract=…", %-escapes undone; an abstract name starts with a zero
-// byte); empty when there is none.
-std::string unixSocket(const QByteArray& addresses)
+using dbus_probe::Clock;
+using dbus_probe::Connection;
+
+constexpr const char* kLauncher = "org.a11y.Bus";
+constexpr const char* kLauncherPath = "/org/a11y/bus";
+constexpr const char* kStatus = "org.a11y.Status";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+constexpr const char* kRegistry = "org.a11y.atspi.Registry";
+constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
+constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+// The screen readers known by their name in the accessibility tree.
+constexpr const char* kScreenReaders[] = {"orca"};
+// Each question's time: a live bus answers it in milliseconds.
+constexpr std::chrono::milliseconds kAnswerWithin{1500};
+
+// The bus names that listen to the registry's events.
+std::optional<std::set<std::string>> listeners(Connection& a11y)
 {
-    for (const QByteArray& one : addresses.split(';')) {
-        if (!one.startsWith("unix:"))
-            continue;
-        for (const QByteArray& pair : one.mid(5).split(',')) {
-            const bool abstract = pair.startsWith("abstract=");
-            if (!abstract && !pair.startsWith("path="))
-                continue;
-            const QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
-            return (abstract ? std::string(1, '\0') : std::string()) + value.toStdString();
+    DBusMessage* reply = a11y.call(kRegistry, kRegistryPath, kRegistry, "GetRegisteredEvents");
+    std::set<std::string> names;
+    if (!reply && a11y.silent())
+        return std::nullopt;
+    if (!reply)
+        return names;   // no registry: nobody listens
+    DBusMessageIter it, entry, field;
+    if (dbus_message_iter_init(reply, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
+        dbus_message_iter_recurse(&it, &entry);
+        while (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRUCT) {
+            dbus_message_iter_recurse(&entry, &field);
+            if (dbus_message_iter_get_arg_type(&field) == DBUS_TYPE_STRING) {
+                const char* name = nullptr;
+                dbus_message_iter_get_basic(&field, &name);
+                if (name)
+                    names.insert(name);
+            }
+            dbus_message_iter_next(&entry);
         }
     }
-    return {};
+    dbus_message_unref(reply);
+    return names;
 }
 
 } // namespace
 
-bool busAnswers(const QByteArray& address, int limitMs)
-{
-    const std::string name = unixSocket(address);
-    if (name.empty())
-        return !address.trimmed().isEmpty();
-    sockaddr_un where = {};
-    where.sun_family = AF_UNIX;
-    if (name.size() >= sizeof where.sun_path)
-        return true;
-    std::memcpy(where.sun_path, name.data(), name.size());
-    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() + (name[0] ? 1 : 0));
-    // Without waiting: a bus whose queue of new connections is full refuses.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    bool answered = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), length) == 0) {
-        // The zero byte, then the credentials the kernel vouches for; any
-        // line back, accepted or not, is a bus that answers.
-        std::string hello(1, '\0');
-        hello += "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex().toStdString() + "\r\n";
-        if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == ssize_t(hello.size())) {
-            pollfd wait = {fd, POLLIN, 0};
-            int ready;
-            do
-                ready = ::poll(&wait, 1, limitMs);
-            while (ready < 0 && errno == EINTR);
-            char line[64];
-            answered = ready > 0 && ::recv(fd, line, sizeof line, 0) > 0;
-        }
+// The connections to both buses, kept from one question to the next: a
+// new connection every second would tell every program on the bus of a
+// name come and gone. Used by one question at a time.
+struct ScreenReaderWatch::Asker {
+    explicit Asker(std::string sessionAddress) : address(std::move(sessionAddress)) {}
+    std::optional<bool> ask(Clock::time_point deadline);
+    // A bus that did not answer is asked on a new connection next time.
+    std::optional<bool> silent()
+    {
+        session.reset();
+        a11y.reset();
+        return std::nullopt;
     }
-    ::close(fd);
-    return answered;
+    std::string address;
+    std::optional<Connection> session, a11y;
+    std::string a11yAddress;
+};
+
+std::optional<bool> ScreenReaderWatch::Asker::ask(Clock::time_point deadline)
+{
+    if (address.empty())
+        return false;
+    if (session && session->open()) {
+        session->setDeadline(deadline);
+    } else {
+        session.emplace(address, deadline);
+        if (session->refused()) {
+            session.reset();
+            return false;
+        }
+        if (!session->answers())
+            return silent();
+    }
+    const int launcher = session->boolCall(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner", kLauncher);
+    if (launcher <= 0)
+        return launcher < 0 ? silent() : std::optional<bool>(false);
+    const int switched = session->boolCall(kLauncher, kLauncherPath, kProperties, "Get", kStatus, "ScreenReaderEnabled");
+    if (switched != 0)
+        return switched < 0 ? silent() : std::optional<bool>(true);
+    const int enabled = session->boolCall(kLauncher, kLauncherPath, kProperties, "Get", kStatus, "IsEnabled");
+    if (enabled <= 0)
+        return enabled < 0 ? silent() : std::optional<bool>(false);
+    const std::optional<std::string> a11yNow = session->stringCall(kLauncher, kLauncherPath, kLauncher, "GetAddress");
+    if (!a11yNow)
+        return silent();
+    if (a11yNow->empty())
+        return false;
+
+    // Accessibility is on without the switch: a screen reader started
+    // plainly is one of those that listen to the registry.
+    if (a11y && a11y->open() && a11yAddress == *a11yNow) {
+        a11y->setDeadline(deadline);
+    } else {
+        a11yAddress = *a11yNow;
+        a11y.emplace(a11yAddress, deadline);
+        if (!a11y->answers())
+            return silent();
+    }
+    const std::optional<std::set<std::string>> listening = listeners(*a11y);
+    if (!listening)
+        return silent();
+    for (const std::string& name : *listening) {
+        const std::optional<std::string> called =
+            a11y->stringCall(name.c_str(), kRoot, kProperties, "Get", kAccessible, "Name");
+        for (const char* reader : kScreenReaders)
+            if (called == reader)
+                return true;
+    }
+    return false;
 }
+
+std::optional<bool> screenReaderRuns(const std::string& sessionAddress, Clock::time_point deadline)
+{
+    return ScreenReaderWatch::Asker(sessionAddress).ask(deadline);
+}
+
+// Where a question's answer goes: the watch, while it is there. The
+// question's thread may outlive it.
+struct ScreenReaderWatch::Mailbox {
+    std::mutex lock;
+    ScreenReaderWatch* to = nullptr;
+};
 
 std::unique_ptr<ScreenReaderWatch> ScreenReaderWatch::onSessionBus(std::function<void(bool)> onAnswer)
 {
-    auto watch = std::unique_ptr<ScreenReaderWatch>(new ScreenReaderWatch(std::move(onAnswer)));
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty())
-        return watch;
-    // The question ends within its limit, whatever the bus does; its answer
-    // is taken on the event thread, if the watch is still there.
-    ScreenReaderWatch* to = watch.get();
-    watch->asking_ = std::thread([to, address] {
-        if (busAnswers(address, kBusAnswerMs))
-            QMetaObject::invokeMethod(to, [to] { to->follow(QDBusConnection::sessionBus()); }, Qt::QueuedConnection);
-    });
-    return watch;
+    return std::make_unique<ScreenReaderWatch>(dbus_probe::sessionBusAddress(), std::move(onAnswer));
 }
 
-ScreenReaderWatch::ScreenReaderWatch(std::function<void(bool)> onAnswer) : onAnswer_(std::move(onAnswer)) {}
+ScreenReaderWatch::ScreenReaderWatch(std::string sessionAddress, std::function<void(bool)> onAnswer,
+                                     std::chrono::milliseconds every, QObject* parent)
+    : QObject(parent), onAnswer_(std::move(onAnswer)), mailbox_(std::make_shared<Mailbox>()),
+      asker_(std::make_shared<Asker>(std::move(sessionAddress)))
+{
+    mailbox_->to = this;
+    if (asker_->address.empty())
+        return;   // no session bus: no screen reader is known
+    every_.setInterval(int(every.count()));
+    connect(&every_, &QTimer::timeout, this, &ScreenReaderWatch::ask);
+    every_.start();
+    ask();
+}
 
 ScreenReaderWatch::~ScreenReaderWatch()
 {
-    if (asking_.joinable())
-        asking_.join();
-}
-
-ScreenReaderWatch::ScreenReaderWatch(QDBusConnection bus, std::function<void(bool)> onAnswer, QObject* parent)
-    : QObject(parent), onAnswer_(std::move(onAnswer))
-{
-    follow(std::move(bus));
-}
-
-void ScreenReaderWatch::follow(QDBusConnection bus)
-{
-    bus_ = std::move(bus);
-    if (!bus_.isConnected())
-        return;
-    // From any sender on the bus's path: naming the service would make Qt
-    // look up its owner and wait for the answer.
-    bus_.connect(QString(), kBusPath, kProperties, QStringLiteral("PropertiesChanged"), this,
-                SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-    ask();
+    const std::lock_guard<std::mutex> hold(mailbox_->lock);
+    mailbox_->to = nullptr;
 }
 
 void ScreenReaderWatch::ask()
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(kBusService, kBusPath, kProperties, QStringLiteral("Get"));
-    get << kStatus << kScreenReader;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        const QDBusPendingReply<QDBusVariant> reply = *w;
-        w->deleteLater();
-        if (!reply.isError() && onAnswer_)
-            onAnswer_(reply.value().variant().toBool());
-    });
+    // One question at a time: one that never ends (a bus stalled in its
+    // handshake) ends the following, the game goes on as it was.
+    if (asking_)
+        return;
+    asking_ = true;
+    try {
+        std::thread([mailbox = mailbox_, asker = asker_] {
+            const std::optional<bool> runs = asker->ask(Clock::now() + kAnswerWithin);
+            const std::lock_guard<std::mutex> hold(mailbox->lock);
+            if (ScreenReaderWatch* to = mailbox->to)
+                QMetaObject::invokeMethod(to, [to, runs] { to->answered(runs); }, Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error&) {
+        asking_ = false;   // asked again at the next turn
+    }
 }
 
-void ScreenReaderWatch::propertiesChanged(const QString& interface, const QVariantMap& changed,
-                                          const QStringList& invalidated)
+void ScreenReaderWatch::answered(std::optional<bool> runs)
 {
-    if (interface != kStatus)
+    asking_ = false;
+    if (!runs || told_ == runs)
         return;
-    if (changed.contains(kScreenReader)) {
-        if (onAnswer_)
-            onAnswer_(changed.value(kScreenReader).toBool());
-    } else if (invalidated.contains(kScreenReader)) {
-        ask();
-    }
+    told_ = runs;
+    if (onAnswer_)
+        onAnswer_(*runs);
 }
 
 } // namespace platform

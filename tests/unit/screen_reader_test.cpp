@@ -1,212 +1,287 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-// Whether a screen reader runs, as the accessibility bus tells it: a
-// private D-Bus daemon with a stand-in for the bus's status object, whose
-// answer and changes the watch must follow, and which may never answer.
+// Whether a screen reader runs: a private D-Bus daemon serves as the
+// session bus and as the accessibility bus, with stand-ins for the bus
+// launcher's status object, the registry's listeners and the applications
+// behind them, which may never answer.
 
 #include "platform/bus/screen_reader.h"
+#include "private_bus.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QTemporaryFile>
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
-const QString kPath = QStringLiteral("/org/a11y/bus");
-const QString kStatus = QStringLiteral("org.a11y.Status");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// The status object of the accessibility bus: answers Get for
-// ScreenReaderEnabled, or keeps the question unanswered.
-class StatusObject final : public QDBusVirtualObject {
-public:
-    bool screenReader = false;
-    bool answers = true;
-    int asked = 0;
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.interface() != kProperties || message.member() != QStringLiteral("Get"))
-            return false;
-        ++asked;
-        if (!answers) {
-            message.setDelayedReply(true);   // and never sent
-            return true;
-        }
-        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(screenReader))));
-        return true;
-    }
-};
-
-struct ScreenReaderBus : ::testing::Test {
-    void SetUp() override
-    {
-        // A session bus with nothing to start on demand: the desktop's own
-        // accessibility bus must not answer in the stand-in's place.
-        ASSERT_TRUE(config.open());
-        config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
-        ASSERT_TRUE(daemon.waitForStarted(10'000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 10'000));
-        daemonAddress = QString::fromUtf8(daemon.readLine()).trimmed();
-        service.emplace(QDBusConnection::connectToBus(daemonAddress, QStringLiteral("a11y-service")));
-        game.emplace(QDBusConnection::connectToBus(daemonAddress, QStringLiteral("a11y-game")));
-        ASSERT_TRUE(service->isConnected());
-        ASSERT_TRUE(game->isConnected());
-    }
-    void TearDown() override
-    {
-        service.reset();
-        game.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("a11y-service"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("a11y-game"));
-        daemon.kill();
-        daemon.waitForFinished(10'000);
-    }
-    void offer()
-    {
-        ASSERT_TRUE(service->registerVirtualObject(kPath, &status));
-        ASSERT_TRUE(service->registerService(QStringLiteral("org.a11y.Bus")));
-    }
-    // The status object announces a change, as a screen reader's start or end makes it.
-    void announce(const QString& interface, const QVariantMap& changed, const QStringList& invalidated = {})
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(kPath, kProperties, QStringLiteral("PropertiesChanged"));
-        signal << interface << changed << invalidated;
-        ASSERT_TRUE(service->send(signal));
-    }
-    // Waits until the watch has been told `count` answers in all.
-    bool told(size_t count) { return QTest::qWaitFor([&] { return answers.size() >= count; }, 10'000); }
-    // A question sent after everything before it has been handled: when
-    // it comes back, nothing sent earlier is still on its way.
-    void settle()
-    {
-        QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                           QStringLiteral("/org/freedesktop/DBus"),
-                                                           QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                           QStringLiteral("Ping"));
-        QDBusPendingCallWatcher back(game->asyncCall(ping));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return back.isFinished(); }, 10'000));
-        QCoreApplication::processEvents();
-    }
-
-    QTemporaryFile config;
-    QProcess daemon;
-    QString daemonAddress;
-    std::optional<QDBusConnection> service, game;
-    StatusObject status;
-    std::vector<bool> answers;
+// One listener of the registry: its bus name and the event it listens to.
+struct Listener {
+    QString bus;
+    QString event;
 };
 
 } // namespace
 
-TEST_F(ScreenReaderBus, TheFirstAnswerAndEveryChangeAreFollowed)
-{
-    status.screenReader = true;
-    offer();
-    platform::ScreenReaderWatch watch(*game, [&](bool runs) { answers.push_back(runs); });
-    ASSERT_TRUE(told(1));
-    EXPECT_EQ(answers, std::vector<bool>{true});
+Q_DECLARE_METATYPE(Listener)
 
-    announce(kStatus, {{QStringLiteral("ScreenReaderEnabled"), false}});
-    ASSERT_TRUE(told(2));
-    // Another interface's change, and another property's, are not the screen reader's.
-    announce(QStringLiteral("org.a11y.Other"), {{QStringLiteral("ScreenReaderEnabled"), true}});
-    announce(kStatus, {{QStringLiteral("IsEnabled"), true}});
-    announce(kStatus, {{QStringLiteral("ScreenReaderEnabled"), true}});
-    ASSERT_TRUE(told(3));
-    // A change announced without its value is asked for.
-    status.screenReader = false;
-    announce(kStatus, {}, {QStringLiteral("ScreenReaderEnabled")});
-    ASSERT_TRUE(told(4));
-    settle();
-    EXPECT_EQ(answers, (std::vector<bool>{true, false, true, false}));
-    EXPECT_EQ(status.asked, 2);
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& out, const Listener& l)
+{
+    out.beginStructure();
+    out << l.bus << l.event;
+    out.endStructure();
+    return out;
 }
 
-TEST_F(ScreenReaderBus, ABusThatNeverAnswersHoldsNothingUpAndItsLaterChangeIsFollowed)
+const QDBusArgument& operator>>(const QDBusArgument& in, Listener& l)
 {
-    status.answers = false;
-    offer();
-    platform::ScreenReaderWatch watch(*game, [&](bool runs) { answers.push_back(runs); });
-    // The question is out, and the game goes on without its answer.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status.asked == 1; }, 10'000));
-    settle();
-    EXPECT_TRUE(answers.empty());
-    announce(kStatus, {{QStringLiteral("ScreenReaderEnabled"), true}});
-    ASSERT_TRUE(told(1));
-    EXPECT_EQ(answers, std::vector<bool>{true});
+    in.beginStructure();
+    in >> l.bus >> l.event;
+    in.endStructure();
+    return in;
 }
 
-TEST_F(ScreenReaderBus, NoAccessibilityBusMeansNoScreenReaderUntilOneAppears)
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// An object that answers the calls it has a reply for, and keeps the
+// others unanswered when it is told not to answer.
+class StandIn final : public QDBusVirtualObject {
+public:
+    // The reply's value for interface.member (for Properties.Get: for the
+    // property's interface and name).
+    std::function<std::optional<QVariant>(const QDBusMessage&)> reply;
+    bool answers = true;
+    int calls = 0;
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        ++calls;
+        if (!answers) {
+            message.setDelayedReply(true);   // and never sent
+            return true;
+        }
+        const std::optional<QVariant> value = reply(message);
+        if (!value)
+            return false;
+        connection.send(message.createReply(*value));
+        return true;
+    }
+};
+
+// The property a Properties.Get asks for, as "interface.name".
+QString asked(const QDBusMessage& m)
 {
-    platform::ScreenReaderWatch watch(*game, [&](bool runs) { answers.push_back(runs); });
-    settle();
-    EXPECT_TRUE(answers.empty()) << "the question fails: no answer is told";
-    status.screenReader = true;
-    offer();
-    announce(kStatus, {{QStringLiteral("ScreenReaderEnabled"), true}});
-    ASSERT_TRUE(told(1));
-    EXPECT_EQ(answers, std::vector<bool>{true});
+    if (m.interface() != kProperties || m.member() != QStringLiteral("Get") || m.arguments().size() != 2)
+        return m.interface() + QLatin1Char('.') + m.member();
+    return m.arguments()[0].toString() + QLatin1Char('.') + m.arguments()[1].toString();
 }
 
-TEST_F(ScreenReaderBus, ABusIsAskedWhetherItAnswersAtAllWithinALimit)
+QVariant variant(const QVariant& v)
 {
-    const QByteArray live = daemonAddress.toUtf8();
-    ASSERT_FALSE(live.isEmpty());
+    return QVariant::fromValue(QDBusVariant(v));
+}
+
+struct ScreenReaderBus : ::testing::Test {
+    void SetUp() override
+    {
+        qDBusRegisterMetaType<Listener>();
+        qDBusRegisterMetaType<QList<Listener>>();
+        ASSERT_TRUE(bus.start());
+        launcher.reply = [this](const QDBusMessage& m) -> std::optional<QVariant> {
+            const QString what = asked(m);
+            if (what == QStringLiteral("org.a11y.Status.ScreenReaderEnabled"))
+                return variant(switched);
+            if (what == QStringLiteral("org.a11y.Status.IsEnabled"))
+                return variant(enabled);
+            if (what == QStringLiteral("org.a11y.Bus.GetAddress"))
+                return bus.address();   // the same daemon is the accessibility bus
+            return std::nullopt;
+        };
+        registry.reply = [this](const QDBusMessage& m) -> std::optional<QVariant> {
+            if (asked(m) != QStringLiteral("org.a11y.atspi.Registry.GetRegisteredEvents"))
+                return std::nullopt;
+            QList<Listener> all;
+            for (const auto& [name, app] : apps)
+                if (app.listening)
+                    all.push_back({app.connection->baseService(), QStringLiteral("Object:StateChanged:Focused")});
+            return QVariant::fromValue(all);
+        };
+    }
+    void TearDown() override
+    {
+        watch.reset();
+        for (const QString& name : connections)
+            QDBusConnection::disconnectFromBus(name);
+    }
+    QDBusConnection connect(const QString& name)
+    {
+        connections.push_back(name);
+        QDBusConnection c = QDBusConnection::connectToBus(bus.address(), name);
+        EXPECT_TRUE(c.isConnected()) << name.toStdString();
+        return c;
+    }
+    void offerLauncher()
+    {
+        QDBusConnection c = connect(QStringLiteral("launcher"));
+        ASSERT_TRUE(c.registerVirtualObject(QStringLiteral("/org/a11y/bus"), &launcher));
+        ASSERT_TRUE(c.registerService(QStringLiteral("org.a11y.Bus")));
+    }
+    void offerRegistry()
+    {
+        QDBusConnection c = connect(QStringLiteral("registry"));
+        ASSERT_TRUE(c.registerVirtualObject(QStringLiteral("/org/a11y/atspi/registry"), &registry));
+        ASSERT_TRUE(c.registerService(QStringLiteral("org.a11y.atspi.Registry")));
+    }
+    // An application on the accessibility bus by the name its root has,
+    // listening to the registry's events.
+    void start(const QString& name)
+    {
+        App& app = apps[name];
+        app.root.reply = [name](const QDBusMessage& m) -> std::optional<QVariant> {
+            if (asked(m) == QStringLiteral("org.a11y.atspi.Accessible.Name"))
+                return variant(name);
+            return std::nullopt;
+        };
+        app.connection.emplace(connect(QStringLiteral("app-") + name));
+        ASSERT_TRUE(app.connection->registerVirtualObject(QStringLiteral("/org/a11y/atspi/accessible/root"), &app.root));
+        app.listening = true;
+    }
+    // The question asked aside (the stand-ins answer from the event loop).
+    std::optional<bool> runs(const QString& address)
+    {
+        const std::string a = address.toStdString();
+        const std::optional<std::optional<bool>> answer = testing_support::askAside<std::optional<bool>>(
+            [a] { return platform::screenReaderRuns(a, platform::dbus_probe::Clock::now() + std::chrono::seconds(2)); });
+        EXPECT_TRUE(answer) << "the question did not end";
+        return answer.value_or(std::nullopt);
+    }
+    void watchIt()
+    {
+        watch = std::make_unique<platform::ScreenReaderWatch>(
+            bus.address().toStdString(), [this](bool r) { told.push_back(r); }, std::chrono::milliseconds(20));
+    }
+    QStringList namesOnTheBus()
+    {
+        const QDBusMessage reply = QDBusConnection(QStringLiteral("launcher")).call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")));
+        QStringList names = reply.arguments().value(0).toStringList();
+        names.sort();
+        return names;
+    }
+    bool toldCount(size_t count)
+    {
+        return QTest::qWaitFor([&] { return told.size() >= count; }, 10'000);
+    }
+
+    struct App {
+        StandIn root;
+        std::optional<QDBusConnection> connection;
+        bool listening = false;
+    };
+    testing_support::PrivateBus bus;
+    StandIn launcher, registry;
+    std::map<QString, App> apps;
+    std::vector<QString> connections;
+    bool switched = false, enabled = false;
+    std::unique_ptr<platform::ScreenReaderWatch> watch;
+    std::vector<bool> told;
+};
+
+TEST_F(ScreenReaderBus, AScreenReaderIsKnownBySwitchOrByItsNameAmongTheListeners)
+{
+    offerLauncher();
+    offerRegistry();
+    start(QStringLiteral("orca"));
+    start(QStringLiteral("accerciser"));
     struct Case {
         const char* name;
-        QByteArray address;
-        bool answers;
+        bool switched, enabled;
+        std::vector<QString> listening;
+        bool runs;
     };
     const Case cases[] = {
-        {"a bus that runs", live, true},
-        {"a socket nobody listens on", "unix:path=/nonexistent/bus", false},
-        {"an abstract socket nobody listens on", "unix:abstract=/hw-no-such-bus", false},
-        {"no address", "", false},
-        {"an address that is no unix socket: left to the connection", "tcp:host=localhost,port=1", true},
+        {"switched on by the desktop", true, true, {}, true},
+        {"the switch alone", true, false, {}, true},
+        {"started plainly: accessibility on, orca listening", false, true, {QStringLiteral("orca")}, true},
+        {"orca among other listeners", false, true, {QStringLiteral("accerciser"), QStringLiteral("orca")}, true},
+        {"another program listening", false, true, {QStringLiteral("accerciser")}, false},
+        {"accessibility on, nobody listening", false, true, {}, false},
+        {"accessibility off", false, false, {QStringLiteral("orca")}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::busAnswers(c.address, 2000), c.answers) << c.name;
-    // Stopped, it takes the connection and never answers.
-    ::kill(pid_t(daemon.processId()), SIGSTOP);
-    const bool stopped = platform::busAnswers(live, 200);
-    ::kill(pid_t(daemon.processId()), SIGCONT);
-    EXPECT_FALSE(stopped) << "a stopped bus";
+    for (const Case& c : cases) {
+        switched = c.switched;
+        enabled = c.enabled;
+        for (auto& [name, app] : apps)
+            app.listening = std::find(c.listening.begin(), c.listening.end(), name) != c.listening.end();
+        EXPECT_EQ(runs(bus.address()), std::optional<bool>(c.runs)) << c.name;
+    }
 }
 
-TEST_F(ScreenReaderBus, TheSessionBusIsFollowedOnlyOnceItAnswers)
+TEST_F(ScreenReaderBus, NoBusOrNoLauncherIsNoScreenReaderAndASilentOneNoAnswer)
 {
-    status.screenReader = true;
-    offer();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", daemonAddress.toUtf8());
-    {
-        // Stopped: the watch is made at once and tells nothing.
-        ::kill(pid_t(daemon.processId()), SIGSTOP);
-        auto watch = platform::ScreenReaderWatch::onSessionBus([&](bool runs) { answers.push_back(runs); });
-        QCoreApplication::processEvents();
-        watch.reset();   // its question is over within its limit
-        ::kill(pid_t(daemon.processId()), SIGCONT);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(answers.empty());
-        EXPECT_EQ(status.asked, 0);
-    }
-    auto watch = platform::ScreenReaderWatch::onSessionBus([&](bool runs) { answers.push_back(runs); });
-    ASSERT_TRUE(told(1));
-    EXPECT_EQ(answers, std::vector<bool>{true});
-    announce(kStatus, {{QStringLiteral("ScreenReaderEnabled"), false}});
-    ASSERT_TRUE(told(2));
-    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+    EXPECT_EQ(runs(QStringLiteral("unix:path=/nonexistent/bus")), std::optional<bool>(false)) << "no session bus";
+    EXPECT_EQ(runs(QString()), std::optional<bool>(false)) << "no address";
+    EXPECT_EQ(runs(bus.address()), std::optional<bool>(false)) << "no launcher";
+    enabled = true;
+    offerLauncher();
+    EXPECT_EQ(runs(bus.address()), std::optional<bool>(false)) << "an accessibility bus without a registry";
+    launcher.answers = false;
+    EXPECT_EQ(runs(bus.address()), std::nullopt) << "a launcher that never answers";
 }
+
+TEST_F(ScreenReaderBus, TheWatchTellsTheFirstAnswerAndEveryChangeEitherWay)
+{
+    enabled = true;
+    offerLauncher();
+    offerRegistry();
+    start(QStringLiteral("orca"));
+    watchIt();
+    ASSERT_TRUE(toldCount(1));
+    // Orca ends: the registry forgets its listeners.
+    apps[QStringLiteral("orca")].listening = false;
+    ASSERT_TRUE(toldCount(2));
+    // The desktop's switch.
+    switched = true;
+    ASSERT_TRUE(toldCount(3));
+    switched = false;
+    ASSERT_TRUE(toldCount(4));
+    // Asked again and again with nothing changed: nothing more is told,
+    // and on the same connections (each new one would be announced to
+    // every program on the bus).
+    const QStringList names = namesOnTheBus();
+    const int asked = launcher.calls;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.calls >= asked + 9; }, 10'000));
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(namesOnTheBus(), names);
+}
+
+TEST_F(ScreenReaderBus, AStoppedBusHoldsNothingUpAndTellsNothing)
+{
+    switched = true;
+    offerLauncher();
+    bus.stop();
+    watchIt();
+    // The event loop goes on while the question waits on the bus.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, 10'000));
+    watch.reset();
+    bus.resume();
+    EXPECT_TRUE(told.empty());
+    // Once it answers again, a new watch hears it.
+    watchIt();
+    ASSERT_TRUE(toldCount(1));
+    EXPECT_EQ(told, std::vector<bool>{true});
+}
+
+} // namespace
