@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+class CueSwitch;
 class SoundCues;
 
 // What the window stands on. The game gets real ones; tests get a virtual
@@ -72,6 +73,10 @@ public:
     // The flight told by sound through `device` from now on; null: no cues
     // (media/sound_cues.cpp). The device outlives its use here.
     void setCueDevice(platform::CueDevice* device);
+    // The player's switch of the cues: from now on its items under
+    // "オプション" show it and drive it (menus/options.cpp). It outlives its
+    // use here; null: the items show the cues off and do nothing.
+    void setCueSwitch(CueSwitch* cueSwitch);
 
     // The two public methods of the window (play/flight.cpp).
     // One wing beat: the wings flip, every second beat counts a unit of
@@ -99,6 +104,9 @@ public:
     platform::MenuItem playmnu1[2];   // under "メニュウ": [0] "遊び方", [1] "バージョン"
     platform::MenuItem mnu1[3];       // under "オプション", check marks that are the switches:
                                       // [0] "ＢＧＭ", [1] "無限モード", [2] "背景効果"
+    platform::MenuItem mnuCues;       // under "オプション", after the three: "音の手がかり", ticked while the cues play
+    platform::MenuItem mnuCueVolume[3];   // its loudness, one of them ticked, in the drop-down
+                                          // "音の手がかりの大きさ": [0] "小", [1] "中", [2] "大"
     platform::MenuItem mnu2;          // "初期化スタート" on the bar: a new game at once
     platform::MenuItem mnu3;          // "ランキング" on the bar: the ranking box
 
@@ -128,6 +136,9 @@ public:
     void playmnu1_Click(int16_t index);
     // An option switch chosen: its mark turned over and applied (menus/options.cpp).
     void mnu1_Click(int16_t index);
+    // "音の手がかり" or one of its loudness steps chosen: kept, and applied (menus/options.cpp).
+    void mnuCues_Click();
+    void mnuCueVolume_Click(int16_t index);
     // "初期化スタート" chosen: the new game (app/fom.cpp).
     void mnu2_Click();
     // "ランキング" chosen: the five places in a box (ranking/ranking.cpp).
@@ -178,6 +189,8 @@ private:
     void drawHero(float left, float top);
     // SHP(0) to SHP(3) shown or hidden, in that order.
     void showStars(bool shown);
+    // The cue switch's marks as it stands now.
+    void showCueSwitch();
 
     void buildLayout();
     void fail(const QString& message);
@@ -191,6 +204,7 @@ private:
     int depth_ = 0;              // handlers now running, nested ones included
     bool quitSignalled_ = false; // a quit signal came: no box may wait for an answer
     std::unique_ptr<SoundCues> cues_;   // the flight told by sound; null while they are off
+    CueSwitch* cueSwitch_ = nullptr;    // the player's switch of the cues, if any
 
     // The window's life, written here in app/ only. Events are handled
     // until it has failed or ended.

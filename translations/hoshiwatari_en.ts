@@ -116,6 +116,14 @@ For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
         <source>Qt の Wayland 用プラグインがありません</source>
         <translation>Qt&apos;s Wayland plugin is missing</translation>
     </message>
+    <message>
+        <source>hoshiwatari: 設定のファイル %1 が読めないため、初めの設定で続けます。</source>
+        <translation>hoshiwatari: the settings file %1 cannot be read; going on with the first settings.</translation>
+    </message>
+    <message>
+        <source>hoshiwatari: 設定のファイル %1 に書けないため、選んだ設定は今回かぎりです。</source>
+        <translation>hoshiwatari: the settings file %1 cannot be written; what you chose holds for this run only.</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>
@@ -413,6 +421,26 @@ by the Hoshiwatari team</translation>
     <message>
         <source>ランキング</source>
         <translation>Ranking</translation>
+    </message>
+    <message>
+        <source>音の手がかり</source>
+        <translation>Sound cues</translation>
+    </message>
+    <message>
+        <source>音の手がかりの大きさ</source>
+        <translation>Sound cue volume</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Soft</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Loud</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,97 @@
+// SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
+// SPDX-License-Identifier: MIT
+#include "platform/settings.h"
+
+#include "platform/score_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace platform {
+
+namespace {
+const char* const kUnread = QT_TRANSLATE_NOOP("CommandLine",
+    "hoshiwatari: 設定のファイル %1 が読めないため、初めの設定で続けます。");
+const char* const kUnwritten = QT_TRANSLATE_NOOP("CommandLine",
+    "hoshiwatari: 設定のファイル %1 に書けないため、選んだ設定は今回かぎりです。");
+} // namespace
+
+QString settingsFilePath(const std::optional<QByteArray>& configHome, const QString& home)
+{
+    QString base;
+    if (configHome && !configHome->isEmpty()) {
+        // Bytes that are no text would name another folder once decoded.
+        const QString folder = QFile::decodeName(*configHome);
+        if (QFile::encodeName(folder) == *configHome && !QDir::isRelativePath(folder))
+            base = folder;
+    }
+    if (base.isEmpty()) {
+        if (home.isEmpty())
+            return {};
+        base = home + QStringLiteral("/.config");
+    }
+    return QDir::cleanPath(base + QStringLiteral("/hoshiwatari/settings"));
+}
+
+QString settingsFilePath()
+{
+    std::optional<QByteArray> configHome;
+    if (qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+        configHome = qgetenv("XDG_CONFIG_HOME");
+    return settingsFilePath(configHome, homeFolder());
+}
+
+Settings::Settings(QString path, std::function<void(const QString&)> complain)
+    : path_(std::move(path)), complain_(std::move(complain))
+{
+    if (path_.isEmpty())
+        return;
+    file_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    if (file_->status() != QSettings::NoError) {
+        damaged_ = file_->status() == QSettings::FormatError;
+        complainOnce(kUnread);
+    }
+}
+
+Settings::~Settings() = default;
+
+QString Settings::text(const QString& key) const
+{
+    if (!file_ || file_->status() != QSettings::NoError)
+        return {};
+    return file_->value(key).toString();
+}
+
+void Settings::setText(const QString& key, const QString& value)
+{
+    if (!file_)
+        return;
+    if (damaged_) {
+        // Qt writes no file it could not read: what it held is lost
+        // already, so a fresh one takes its place.
+        file_.reset();
+        QFile::remove(path_);
+        file_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+        damaged_ = false;
+    }
+    file_->setValue(key, value);
+    file_->sync();
+    if (file_->status() != QSettings::NoError)
+        complainOnce(kUnwritten);
+}
+
+void Settings::notUnderstood(const QString&)
+{
+    complainOnce(kUnread);
+}
+
+void Settings::complainOnce(const char* line)
+{
+    if (complained_ || !complain_)
+        return;
+    complained_ = true;
+    complain_(QCoreApplication::translate("CommandLine", line).arg(path_));
+}
+
+} // namespace platform
