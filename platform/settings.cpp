@@ -48,17 +48,17 @@ Settings::Settings(QString path, std::function<void(const QString&)> complain)
     if (path_.isEmpty())
         return;
     file_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
-    if (file_->status() != QSettings::NoError) {
-        damaged_ = file_->status() == QSettings::FormatError;
+    // Qt reads the file at the first question, and only then knows its state.
+    file_->allKeys();
+    if (file_->status() != QSettings::NoError)
         complainOnce(kUnread);
-    }
 }
 
 Settings::~Settings() = default;
 
 QString Settings::text(const QString& key) const
 {
-    if (!file_ || file_->status() != QSettings::NoError)
+    if (!file_)
         return {};
     return file_->value(key).toString();
 }
@@ -67,17 +67,10 @@ void Settings::setText(const QString& key, const QString& value)
 {
     if (!file_)
         return;
-    if (damaged_) {
-        // Qt writes no file it could not read: what it held is lost
-        // already, so a fresh one takes its place.
-        file_.reset();
-        QFile::remove(path_);
-        file_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
-        damaged_ = false;
-    }
+    // A damaged file is written anew with what Qt could make of it.
     file_->setValue(key, value);
     file_->sync();
-    if (file_->status() != QSettings::NoError)
+    if (file_->status() == QSettings::AccessError)
         complainOnce(kUnwritten);
 }
 

@@ -32,8 +32,7 @@ public:
 
     // The word kept under `key`; empty when there is none.
     QString text(const QString& key) const;
-    // Kept at once. A damaged file is replaced by one that holds what is
-    // set from now on.
+    // Kept at once.
     void setText(const QString& key, const QString& value);
     // Told when a kept word means nothing to the game: said like a damaged file.
     void notUnderstood(const QString& key);
@@ -43,7 +42,6 @@ private:
     QString path_;
     std::function<void(const QString&)> complain_;
     std::unique_ptr<QSettings> file_;
-    bool damaged_ = false;
     bool complained_ = false;
 };
 
