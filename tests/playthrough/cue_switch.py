@@ -1,16 +1,22 @@
 # SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 # SPDX-License-Identifier: MIT
 """The sound cues switched from the menu, and the choice held by the next
-run. No screen reader runs, so the cues start off. On the title the player
+run.
+  menu  No screen reader runs, so the cues start off. On the title the player
 clicks 音の手がかり under オプション; the flight's tone is then heard at the
 null sink's monitor. In flight, by the keyboard alone (Alt, the arrows,
 Return), the player switches the cues off: the tone stops while the hero
 still flies; on again: it sounds at once. The game is closed; the settings
 file in the run's own configuration folder says "on". Started again, the
 game tells the flight by sound with no choice made; started with
---no-sound-cues it does not, and the file keeps the choice."""
+--no-sound-cues it does not, and the file keeps the choice.
+  orca  With Orca, by the keyboard: 音の手がかり is read as a check box,
+        checked while the screen reader runs, not checked once chosen; the
+        loudness's steps are read as radio buttons, 大 selected until 中 is
+        chosen; the file keeps both."""
 
 import os
+import re
 import signal
 import time
 
@@ -42,7 +48,7 @@ def cues_switch_by_keys(run, game):
                     "alt", "Right", "Down", "Up", "Up", "Return")
 
 
-def scenario(run, args):
+def menu_case(run):
     server = None
     try:
         server, ear, game = by_ear.start_listening(run, "cue-switch", bus=None)
@@ -103,6 +109,99 @@ def scenario(run, args):
     finally:
         if server:
             server.stop()
+
+
+def radio_heard(utterance):
+    """Whether an utterance says its step is the one chosen: True, False,
+    or None when it says neither."""
+    if re.search(r"\bnot (checked|selected)\b", utterance):
+        return False
+    if re.search(r"\b(checked|selected)\b", utterance):
+        return True
+    return None
+
+
+def orca_case(run):
+    import accessibility as a11y
+    bus = a11y.Bus(run)
+    orca, game = a11y.start_with_orca(run, bus, "cue-switch-orca")
+    orca.wait_said(a11y.TITLE_WORDS, "the title, as the window takes the focus")
+    keys = a11y.Keys(run, game)
+
+    def heard(key, caption, what, then=None):
+        """A key on the open menu, and the utterance that reads the item
+        `caption` (not one whose caption only begins with it); with `then`,
+        up to the later utterance that holds it too (Orca says a radio
+        button's name, then its state and role in a voice of their own)."""
+        mark = orca.mark()
+        # On the open drop-down: the key goes to it, not to the window.
+        run.display.run("xdotool", "key", key)
+        keys.last = time.monotonic()
+        pattern = re.compile(re.escape(caption) + r"(?!の大きさ)")
+
+        def found():
+            said = orca.said()[mark:]
+            at = next((i for i, u in enumerate(said) if pattern.search(u)), None)
+            if at is None or then is None:
+                return None if at is None else said[at]
+            end = next((i for i in range(at, len(said)) if then in said[i]), None)
+            return None if end is None else " ".join(said[at:end + 1])
+        try:
+            utterance = h.wait_until(found, 20, what, interval=0.05)
+        except h.Failure:
+            raise h.Failure(f"{what}: Orca never read {caption!r}; its last words: {orca.said()[-8:]!r}")
+        h.log(f"{what}: {utterance!r}")
+        return utterance
+
+    def to_cues(what):
+        """Alt, Right to オプション, Down into it, Up twice (the menu wraps)."""
+        mark = orca.mark()
+        keys.press("alt", "Right", delay_ms=150)
+        orca.wait_said("オプション", f"{what}: オプション on the menu bar", after=mark)
+        heard("Down", "ＢＧＭ", f"{what}: ＢＧＭ")
+        heard("Up", "音の手がかりの大きさ", f"{what}: the loudness's item")
+        return heard("Up", "音の手がかり", f"{what}: 音の手がかり")
+
+    def choose(what):
+        mark = orca.mark()
+        run.display.run("xdotool", "key", "Return")
+        orca.wait_said(a11y.TITLE_WORDS, f"{what}: the title, the focus back from the menu", after=mark)
+
+    # A screen reader runs: the cues play, the switch is checked.
+    said = to_cues("at the start")
+    h.check("check box" in said and a11y.tick_heard(said) is True,
+            f"音の手がかり is not read as a checked check box beside a screen reader: {said!r}")
+    choose("音の手がかり chosen")
+    said = to_cues("after 音の手がかり was chosen")
+    h.check("check box" in said and a11y.tick_heard(said) is False,
+            f"音の手がかり is not read as a check box not checked once chosen: {said!r}")
+
+    # Its loudness: the steps as radio buttons, 大 the one chosen.
+    heard("Down", "音の手がかりの大きさ", "the loudness's item again")
+    steps = [heard("Right", "小", "小 as the loudness's drop-down opens", then="radio"),
+             heard("Down", "中", "中", then="radio"), heard("Down", "大", "大", then="radio")]
+    h.check(all("radio" in u for u in steps), f"the loudness's steps are not read as radio buttons: {steps!r}")
+    h.check([radio_heard(u) for u in steps] == [False, False, True],
+            f"the steps are not read with 大 alone chosen: {steps!r}")
+    heard("Up", "中", "中 again")
+    choose("中 chosen")
+    said = to_cues("after 中 was chosen")
+    heard("Down", "音の手がかりの大きさ", "the loudness's item after 中 was chosen")
+    steps = [heard("Right", "小", "小 after 中 was chosen", then="radio"),
+             heard("Down", "中", "中 after 中 was chosen", then="radio")]
+    h.check([radio_heard(u) for u in steps] == [False, True], f"中 is not read chosen once chosen: {steps!r}")
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Escape", "Escape", "Escape")
+    orca.wait_said(a11y.TITLE_WORDS, "the title, the menu closed with Escape", after=mark)
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+    with open(settings_file(run), encoding="utf-8") as f:
+        kept = f.read().split()
+    h.check("switch=off" in kept and "volume=medium" in kept, f"the settings file keeps {kept!r}")
+
+
+def scenario(run, args):
+    h.run_cases(args, [("menu", menu_case), ("orca", orca_case)], lambda _name, fn: fn(run))
 
 
 if __name__ == "__main__":
