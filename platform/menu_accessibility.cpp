@@ -53,8 +53,8 @@ QMenu* dropDownOf(const QAction* action)
 }
 
 // One item of a drop-down: a check box when it is a switch, a radio button
-// when it is one of a group of which one is ticked, else a menu item, with
-// the drop-down it opens, if any, as its one child.
+// when it is one of a group of which one is ticked, a menu when it opens a
+// drop-down (its one child), else a menu item.
 class ItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     ItemInterface(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
@@ -109,6 +109,10 @@ public:
     {
         if (!action_ || action_->isSeparator())
             return action_ ? QAccessible::Separator : QAccessible::MenuItem;
+        // An item that opens a drop-down of its own is read as a menu, as
+        // Orca reads it ("… popup menu"): the player knows to open it.
+        if (subMenu())
+            return QAccessible::PopupMenu;
         if (!action_->isCheckable())
             return QAccessible::MenuItem;
         const QActionGroup* group = action_->actionGroup();

@@ -176,8 +176,9 @@ def orca_case(run):
     h.check("check box" in said and a11y.tick_heard(said) is False,
             f"音の手がかり is not read as a check box not checked once chosen: {said!r}")
 
-    # Its loudness: the steps as radio buttons, 大 the one chosen.
-    heard("Down", "音の手がかりの大きさ", "the loudness's item again")
+    # Its loudness: a menu of its own, its steps radio buttons, 大 the one chosen.
+    said = heard("Down", "音の手がかりの大きさ", "the loudness's item again")
+    h.check("menu" in said, f"the loudness's item is not read as a menu: {said!r}")
     steps = [heard("Right", "小", "小 as the loudness's drop-down opens", then="radio"),
              heard("Down", "中", "中", then="radio"), heard("Down", "大", "大", then="radio")]
     h.check(all("radio" in u for u in steps), f"the loudness's steps are not read as radio buttons: {steps!r}")

@@ -223,7 +223,7 @@ TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
     QAccessibleInterface* opener = QAccessible::queryAccessibleInterface(steps->menuAction());
     ASSERT_NE(opener, nullptr);
     EXPECT_EQ(opener->text(QAccessible::Name), QStringLiteral("音の手がかりの大きさ"));
-    EXPECT_EQ(opener->role(), QAccessible::MenuItem);
+    EXPECT_EQ(opener->role(), QAccessible::PopupMenu);
     EXPECT_TRUE(opener->state().hasPopup);
     EXPECT_FALSE(opener->state().checkable);
     QMenu* options = dropDownOf(f.mnuCues);
