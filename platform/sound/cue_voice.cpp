@@ -112,6 +112,10 @@ void CueVoice::play(CueSound sound)
 void CueVoice::setVolume(double level)
 {
     volume_ = std::clamp(level, 0.0, 1.0);
+    // With nothing to hear there is nothing to glide: the next sound starts
+    // at the new loudness.
+    if (silent())
+        gain_ = volume_;
 }
 
 bool CueVoice::silent() const

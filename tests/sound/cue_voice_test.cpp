@@ -259,4 +259,18 @@ TEST(CueVoice, VolumeGlidesToEachNewLevelWithoutAClick)
             EXPECT_NEAR(pitchOf(s, kRate, int64_t(s.size()) - 100 * kMs, 100 * kMs, 50, 3000), 440, 1.0);
         }
     }
+
+    // Chosen while nothing sounds (from the menu, between flights): the
+    // next tone starts at the new level, not gliding from the old one.
+    CueVoice voice(kRate);
+    voice.setTone(440);
+    Samples first;
+    renderInto(voice, first, 30);
+    voice.setTone(0);
+    renderInto(voice, first, 100);
+    voice.setVolume(0.25);
+    voice.setTone(440);
+    Samples next;
+    renderInto(voice, next, 30);
+    EXPECT_NEAR(levelOf(next, 5 * kMs, 20 * kMs), 0.25 * levelOf(first, 5 * kMs, 20 * kMs), 0.002);
 }
