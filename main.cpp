@@ -15,6 +15,7 @@
 #include "platform/session/quit_signals.h"
 #include "platform/files/score_folder.h"
 #include "platform/bus/screen_reader.h"
+#include "platform/files/settings.h"
 #include "platform/sound/cue_player.h"
 #include "platform/sound/wave_player.h"
 #include "platform/window/window_system.h"
@@ -83,10 +84,11 @@ std::optional<int> answerCommandLine(const platform::CommandLine& line)
 }
 
 
-CueChoice cueChoice(const platform::CommandLine& line)
+// The command line's word on the cues, for this run only.
+std::optional<CueChoice> cueChoice(const platform::CommandLine& line)
 {
     if (!line.soundCues)
-        return CueChoice::FollowScreenReader;
+        return std::nullopt;
     return *line.soundCues ? CueChoice::On : CueChoice::Off;
 }
 } // namespace
@@ -183,11 +185,18 @@ int main(int argc, char** argv)
     // its X connection would: the table written, at once.
     fom.window.onDestroyed = [&fom] { fom.quitSignalled(); };
 
-    // The flight told by sound, while a screen reader runs or when asked
-    // for; whether one runs is asked only when the answer matters.
+    // The flight told by sound, while a screen reader runs or as the player
+    // chose, kept from the last run; the command line's word holds for this
+    // one. Whether a screen reader runs is always followed: the player's
+    // switch may go back to following it at any time.
+    platform::Settings settings(platform::settingsFilePath(),
+                                [](const QString& line) { print(stderr, line + QLatin1Char('\n')); });
     CueSwitch cueSwitch(
+        readCueSettings(settings),
         cueChoice(line), makeCueVoice,
         [&fom](platform::CueDevice* device) { fom.setCueDevice(device); });
+    cueSwitch.keep = [&settings](const CueSettings& chosen) { keepCueSettings(settings, chosen); };
+    fom.setCueSwitch(&cueSwitch);
     std::unique_ptr<platform::ScreenReaderWatch> screenReader;
     // The tune is decoded and the sound layer loaded, and the cues set up,
     // once the title picture is on the screen (or after two seconds, if the
@@ -197,9 +206,8 @@ int main(int argc, char** argv)
         if (std::exchange(started, true))
             return;
         cueSwitch.start();
-        if (cueChoice(line) == CueChoice::FollowScreenReader)
-            screenReader = platform::ScreenReaderWatch::onSessionBus(
-                [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
+        screenReader = platform::ScreenReaderWatch::onSessionBus(
+            [&cueSwitch](bool runs) { cueSwitch.screenReader(runs); });
     };
     fom.window.canvas().afterFirstPaint = [&afterTitle] { afterTitle(); };
     QTimer::singleShot(2000, &app, [&afterTitle] { afterTitle(); });

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <new>
 
+#include <QActionGroup>
 #include <QCoreApplication>
+#include <QMenu>
 
 using platform::GameError;
 
@@ -83,6 +85,18 @@ void FOM::buildLayout()
     mnu1[2].attach(window.addItem(mnu, QCoreApplication::translate("Menu", "背景効果"), true));
     for (auto& item : mnu1)
         item.setChecked(true);
+    // The cues' switch and loudness, after the three switches of the rules.
+    mnu->addSeparator();
+    mnuCues.attach(window.addItem(mnu, QCoreApplication::translate("Menu", "音の手がかり"), true));
+    QMenu* volumeMenu = mnu->addMenu(QCoreApplication::translate("Menu", "音の手がかりの大きさ"));
+    auto* steps = new QActionGroup(volumeMenu);   // one step ticked: read as radio buttons
+    const char* const stepNames[] = {QT_TRANSLATE_NOOP("Menu", "小"), QT_TRANSLATE_NOOP("Menu", "中"),
+                                     QT_TRANSLATE_NOOP("Menu", "大")};
+    for (int i = 0; i < 3; ++i) {
+        mnuCueVolume[i].attach(window.addItem(volumeMenu, QCoreApplication::translate("Menu", stepNames[i]), true));
+        steps->addAction(mnuCueVolume[i].action());
+    }
+    showCueSwitch();
     mnu2.attach(window.addBarCommand(QCoreApplication::translate("Menu", "初期化スタート")));
     mnu3.attach(window.addBarCommand(QCoreApplication::translate("Menu", "ランキング")));
 
@@ -91,6 +105,9 @@ void FOM::buildLayout()
     soundsmnu.onClick = [this] { dispatch([this] { soundsmnu_Click(); }); };
     for (int16_t i = 0; i < 3; ++i)
         mnu1[i].onClick = [this, i] { dispatch([this, i] { mnu1_Click(i); }); };
+    mnuCues.onClick = [this] { dispatch([this] { mnuCues_Click(); }); };
+    for (int16_t i = 0; i < 3; ++i)
+        mnuCueVolume[i].onClick = [this, i] { dispatch([this, i] { mnuCueVolume_Click(i); }); };
     mnu2.onClick = [this] { dispatch([this] { mnu2_Click(); }); };
     mnu3.onClick = [this] { dispatch([this] { mnu3_Click(); }); };
 }

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 
+class CueSwitch;
 class SoundCues;
 
 // What the window stands on. The game gets real ones; tests get a virtual
@@ -80,6 +81,10 @@ public:
     // The flight told by sound through `device` from now on; null: no cues
     // (media/sound_cues.cpp). The device outlives its use here.
     void setCueDevice(platform::CueDevice* device);
+    // The player's switch of the cues: from now on its items under
+    // "オプション" show it and drive it (menus/options.cpp). It outlives its
+    // use here; null: the items show the cues off and do nothing.
+    void setCueSwitch(CueSwitch* cueSwitch);
 
     // The two public methods of the window (play/flight.cpp).
     // One wing beat: the wings flip, every second beat counts a unit of
@@ -108,6 +113,9 @@ public:
     platform::MenuItem soundsmnu;     // under "メニュウ", after those two: "音の練習", the sounds page
     platform::MenuItem mnu1[3];       // under "オプション", check marks that are the switches:
                                       // [0] "ＢＧＭ", [1] "無限モード", [2] "背景効果"
+    platform::MenuItem mnuCues;       // under "オプション", after the three: "音の手がかり", ticked while the cues play
+    platform::MenuItem mnuCueVolume[3];   // its loudness, one of them ticked, in the drop-down
+                                          // "音の手がかりの大きさ": [0] "小", [1] "中", [2] "大"
     platform::MenuItem mnu2;          // "初期化スタート" on the bar: a new game at once
     platform::MenuItem mnu3;          // "ランキング" on the bar: the ranking box
 
@@ -143,6 +151,9 @@ public:
     void canvas_Escape();
     // An option switch chosen: its mark turned over and applied (menus/options.cpp).
     void mnu1_Click(int16_t index);
+    // "音の手がかり" or one of its loudness steps chosen: kept, and applied (menus/options.cpp).
+    void mnuCues_Click();
+    void mnuCueVolume_Click(int16_t index);
     // "初期化スタート" chosen: the new game (app/fom.cpp).
     void mnu2_Click();
     // "ランキング" chosen: the five places in a box (ranking/ranking.cpp).
@@ -200,6 +211,8 @@ private:
     void drawHero(float left, float top);
     // SHP(0) to SHP(3) shown or hidden, in that order.
     void showStars(bool shown);
+    // The cue switch's marks as it stands now.
+    void showCueSwitch();
 
     void buildLayout();
     void fail(const QString& message);
@@ -215,6 +228,7 @@ private:
     bool practising_ = false;    // a practice flight: no death, no melting, no place in the ranking
     std::unique_ptr<SoundCues> cues_;   // the flight told by sound; null while they are off
     std::unique_ptr<platform::CueDevice> practiceVoice_;   // the cues' voice of a practice flight, if it brought one
+    CueSwitch* cueSwitch_ = nullptr;    // the player's switch of the cues, if any
 
     // The window's life, written here in app/ only. Events are handled
     // until it has failed or ended.

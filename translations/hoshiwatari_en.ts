@@ -56,31 +56,6 @@ Free software under the MIT licence. Copyright (c) 2026 the Hoshiwatari team
         <translation>connecting to the X server failed</translation>
     </message>
     <message>
-        <source>使い方: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]
-ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。
-  --sound-cues     飛ぶ高さを音の高さで、翼が溶ける高さと落ちる高さの近くを警告音で知らせます
-                   （スクリーンリーダーが動いているあいだは、指定しなくても鳴ります）
-  --no-sound-cues  スクリーンリーダーが動いていても、その音を鳴らしません
-  --help           この説明を表示して終わります
-  --version        バージョンを表示して終わります
-Qt のオプション（-platform、-display など）も使えます。
-ランキングのファイル: %1
-くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。
-</source>
-        <translation>Usage: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]
-Hoshiwatari is a game: click the mouse (or press Space or Enter) to make Miruteo beat his wings of wax, and fly him to the star.
-  --sound-cues     tell the height of the flight by the pitch of a tone, and the heights
-                   near melting and near falling by warning sounds
-                   (they also play, without this option, while a screen reader runs)
-  --no-sound-cues  keep those sounds off, even while a screen reader runs
-  --help           show this help and end
-  --version        show the version and end
-Qt&apos;s options (-platform, -display and others) work too.
-Ranking file: %1
-For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
-</translation>
-    </message>
-    <message>
         <source>hoshiwatari: アクセシビリティ バスが応答しないため、今回は画面読み上げなしで続けます。</source>
         <translation>hoshiwatari: the accessibility bus does not answer, so this game goes on without a screen reader.</translation>
     </message>
@@ -119,6 +94,43 @@ For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
     <message>
         <source>hoshiwatari: セッション バスが応答しないため、今回は画面読み上げなしで続けます。</source>
         <translation>hoshiwatari: the session bus does not answer, so this game goes on without a screen reader.</translation>
+    </message>
+    <message>
+        <source>hoshiwatari: 設定のファイル %1 が読めないため、初めの設定で続けます。</source>
+        <translation>hoshiwatari: the settings file %1 cannot be read; going on with the first settings.</translation>
+    </message>
+    <message>
+        <source>hoshiwatari: 設定のファイル %1 に書けないため、選んだ設定は今回かぎりです。</source>
+        <translation>hoshiwatari: the settings file %1 cannot be written; what you chose holds for this run only.</translation>
+    </message>
+    <message>
+        <source>使い方: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]
+ホシワタリは、ろうの翼のミルテオをマウスのクリック（スペースキーや Enter キーでも）で羽ばたかせ、星まで飛ばすゲームです。
+  --sound-cues     飛ぶ高さを音の高さで、翼が溶ける高さと落ちる高さの近くを警告音で知らせます
+                   （今回だけ。ふだんはスクリーンリーダーが動いているあいだ鳴ります）
+  --no-sound-cues  スクリーンリーダーが動いていても、今回はその音を鳴らしません
+  --help           この説明を表示して終わります
+  --version        バージョンを表示して終わります
+その音はゲームのメニュー「オプション」の「音の手がかり」で入れたり切ったりでき、
+「音の手がかりの大きさ」で大きさを選べます。そこで選んだことは次に遊ぶときも続きます。
+Qt のオプション（-platform、-display など）も使えます。
+ランキングのファイル: %1
+くわしくはマニュアルの hoshiwatari(6) を見てください（man 6 hoshiwatari）。
+</source>
+        <translation>Usage: hoshiwatari [--sound-cues | --no-sound-cues] [--help | --version]
+Hoshiwatari is a game: click the mouse (or press Space or Return) to make Miruteo beat his wings of wax, and fly him to the star.
+  --sound-cues     tell the height of the flight by the pitch of a tone, and the heights
+                   near melting and near falling by warning sounds, for this run
+                   (without this option they play while a screen reader runs)
+  --no-sound-cues  keep those sounds off for this run, even while a screen reader runs
+  --help           show this help and end
+  --version        show the version and end
+In the game, the menu Options has Sound cues to turn those sounds on and off, and
+Sound cue volume to choose how loud they are; what you choose there is kept for next time.
+Qt&apos;s options (-platform, -display and others) work too.
+Ranking file: %1
+For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
+</translation>
     </message>
 </context>
 <context>
@@ -430,6 +442,26 @@ by the Hoshiwatari team</translation>
     <message>
         <source>音の練習</source>
         <translation>Learn the Sounds</translation>
+    </message>
+    <message>
+        <source>音の手がかり</source>
+        <translation>Sound cues</translation>
+    </message>
+    <message>
+        <source>音の手がかりの大きさ</source>
+        <translation>Sound cue volume</translation>
+    </message>
+    <message>
+        <source>小</source>
+        <translation>Soft</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>大</source>
+        <translation>Loud</translation>
     </message>
 </context>
 <context>

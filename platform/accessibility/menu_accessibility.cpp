@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,16 +36,25 @@ QMenuBar* barOf(const QMenu* menu)
     return nullptr;
 }
 
+QMenu* dropDownOf(const QAction* action);
+
+// A drop-down of the bar, or one that opens from an item of such a drop-down.
+bool isDropDown(const QMenu* menu)
+{
+    return barOf(menu) || dropDownOf(menu->menuAction());
+}
+
 QMenu* dropDownOf(const QAction* action)
 {
     for (QObject* owner : action->associatedObjects())
-        if (auto* menu = qobject_cast<QMenu*>(owner); menu && barOf(menu))
+        if (auto* menu = qobject_cast<QMenu*>(owner); menu && menu->menuAction() != action && isDropDown(menu))
             return menu;
     return nullptr;
 }
 
-// One item of a drop-down: a check box when it is a switch, else a menu
-// item. The game's drop-downs hold no drop-downs of their own.
+// One item of a drop-down: a check box when it is a switch, a radio button
+// when it is one of a group of which one is ticked, a menu when it opens a
+// drop-down (its one child), else a menu item.
 class ItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     ItemInterface(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
@@ -64,9 +74,15 @@ public:
     {
         return menu_ ? QAccessible::queryAccessibleInterface(menu_.data()) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && subMenu() ? QAccessible::queryAccessibleInterface(subMenu()) : nullptr;
+    }
+    int childCount() const override { return subMenu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && subMenu() && child->object() == subMenu() ? 0 : -1;
+    }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
@@ -91,9 +107,16 @@ public:
 
     QAccessible::Role role() const override
     {
-        if (action_ && action_->isSeparator())
-            return QAccessible::Separator;
-        return action_ && action_->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
+        if (!action_ || action_->isSeparator())
+            return action_ ? QAccessible::Separator : QAccessible::MenuItem;
+        // An item that opens a drop-down of its own is read as a menu, as
+        // Orca reads it ("… popup menu"): the player knows to open it.
+        if (subMenu())
+            return QAccessible::PopupMenu;
+        if (!action_->isCheckable())
+            return QAccessible::MenuItem;
+        const QActionGroup* group = action_->actionGroup();
+        return group && group->isExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
     }
 
     QAccessible::State state() const override
@@ -109,6 +132,7 @@ public:
             s.disabled = true;
         s.checkable = action_->isCheckable();
         s.checked = action_->isChecked();
+        s.hasPopup = subMenu() != nullptr;
         return s;
     }
 
@@ -127,12 +151,17 @@ public:
     }
     void doAction(const QString& name) override
     {
-        if (isValid() && action_->isEnabled() && actionNames().contains(name))
+        if (!isValid() || !action_->isEnabled() || !actionNames().contains(name))
+            return;
+        if (subMenu())
+            menu_->setActiveAction(action_);   // opens it, as the arrow key would
+        else
             action_->trigger();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    QMenu* subMenu() const { return action_ ? action_->menu() : nullptr; }
     QPointer<QMenu> menu_;
     QPointer<QAction> action_;
 };
@@ -178,6 +207,9 @@ public:
             if (QAccessibleInterface* b = QAccessible::queryAccessibleInterface(bar); b && index >= 0)
                 return b->child(index);
         }
+        // A drop-down of a drop-down lies under the item it opens from.
+        if (dropDownOf(caption))
+            return QAccessible::queryAccessibleInterface(caption);
         return QAccessibleWidget::parent();
     }
 };
@@ -186,11 +218,11 @@ QAccessibleInterface* menuFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("QMenu")) {
         auto* menu = qobject_cast<QMenu*>(object);
-        return menu && barOf(menu) ? new DropDownInterface(menu) : nullptr;
+        return menu && isDropDown(menu) ? new DropDownInterface(menu) : nullptr;
     }
     if (className == QLatin1String("QAction")) {
         auto* action = qobject_cast<QAction*>(object);
-        if (!action || action->menu())
+        if (!action)
             return nullptr;
         QMenu* menu = dropDownOf(action);
         return menu ? new ItemInterface(menu, action) : nullptr;

@@ -4,7 +4,9 @@
 // The drop-downs of the window's menu bar as a screen reader finds them.
 // An item whose check mark is a switch is a check box there, ticked or not:
 // Qt's own menu items carry the mark only as a "checked" while it is on, so
-// a screen reader reads an unticked switch as a plain item.
+// a screen reader reads an unticked switch as a plain item. Steps of which
+// one is ticked (an exclusive group) are radio buttons, and a drop-down
+// that opens from an item lies under that item.
 
 namespace platform {
 

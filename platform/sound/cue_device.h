@@ -28,6 +28,9 @@ public:
     virtual void setWarning(double perSecond, double hz) = 0;
     // One short sound, mixed over the tone and the warning.
     virtual void play(CueSound sound) = 0;
+    // The loudness of all of them, 0 (silent) to 1 (full): reached smoothly,
+    // so that a change never clicks.
+    virtual void setVolume(double level) = 0;
 };
 
 } // namespace platform

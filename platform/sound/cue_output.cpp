@@ -82,6 +82,7 @@ public:
     {
         change([sound](CueVoice& v) { v.play(sound); });
     }
+    void setVolume(double level) override { change([level](CueVoice& v) { v.setVolume(level); }); }
 
 private:
     template <typename F>

@@ -93,4 +93,9 @@ void CuePlayer::play(CueSound sound)
     d->post([sound](CueDevice& c) { c.play(sound); });
 }
 
+void CuePlayer::setVolume(double level)
+{
+    d->post([level](CueDevice& c) { c.setVolume(level); });
+}
+
 } // namespace platform

@@ -22,6 +22,7 @@ public:
     void setTone(double hz) override;
     void setWarning(double perSecond, double hz) override;
     void play(CueSound sound) override;
+    void setVolume(double level) override;
 
 private:
     struct Impl;

@@ -22,6 +22,9 @@ constexpr double kShotLevel = 0.25;
 constexpr double kGlideSeconds = 0.003;
 // Fades of the tone's and the pulses' edges, and of every short sound's.
 constexpr double kFadeSeconds = 0.004;
+// A new loudness is reached within about 60 ms (a time constant of 20 ms):
+// a glide too slow to click, quick enough to hear the step at once.
+constexpr double kVolumeSeconds = 0.02;
 // A warning pulse lasts this long, or half its period when that is shorter.
 constexpr double kPulseSeconds = 0.06;
 
@@ -106,6 +109,15 @@ void CueVoice::play(CueSound sound)
     shots_.push_back(Shot{sound});
 }
 
+void CueVoice::setVolume(double level)
+{
+    volume_ = std::clamp(level, 0.0, 1.0);
+    // With nothing to hear there is nothing to glide: the next sound starts
+    // at the new loudness.
+    if (silent())
+        gain_ = volume_;
+}
+
 bool CueVoice::silent() const
 {
     return toneTarget_ == 0 && toneLevel_ == 0 && warnRate_ == 0 && warnClock_ >= warnPulse_ && shots_.empty();
@@ -170,6 +182,7 @@ void CueVoice::render(int16_t* out, int frames)
 {
     const double glide = 1.0 - std::exp(-1.0 / (kGlideSeconds * rate_));
     const double fade = 1.0 / (kFadeSeconds * rate_);
+    const double settle = 1.0 - std::exp(-1.0 / (kVolumeSeconds * rate_));
     for (int i = 0; i < frames; ++i) {
         double v = 0;
 
@@ -204,7 +217,8 @@ void CueVoice::render(int16_t* out, int frames)
                                         [this](const Shot& s) { return double(s.age) / rate_ >= lengthOf(s.sound); }),
                          shots_.end());
 
-        out[i] = int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
+        gain_ += (volume_ - gain_) * settle;
+        out[i] = int16_t(std::lround(std::clamp(v * gain_, -1.0, 1.0) * 32767));
     }
 }
 

@@ -21,6 +21,7 @@ public:
     void setTone(double hz);
     void setWarning(double perSecond, double hz);
     void play(CueSound sound);
+    void setVolume(double level);
 
     // The next `frames` mono samples.
     void render(int16_t* out, int frames);
@@ -56,6 +57,9 @@ private:
     double warnPulse_ = 0;
     double warnPhase_ = 0;
     std::vector<Shot> shots_;
+    // The loudness the player chose, and the one played now, gliding to it.
+    double volume_ = 1;
+    double gain_ = 1;
 };
 
 } // namespace platform::sound

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using platform::CuePlayer;
@@ -107,6 +108,38 @@ TEST_F(CuesAtTheDevice, PausedWhileSilentBackAtTheNextCue)
     cues.setTone(660);
     EXPECT_TRUE(hears(660));
     EXPECT_TRUE(server().sinkInputs().contains(QStringLiteral("Corked: no")));
+}
+
+// The loudness the player chooses reaches the sink: a quarter of the
+// tone's strength at 0.25, all of it again at 1.
+TEST_F(CuesAtTheDevice, TheLoudnessChosenIsTheLoudnessHeard)
+{
+    CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
+    cues.setTone(440);
+    ASSERT_TRUE(hears(440));
+    // Its strength once steady: the same in the last two windows.
+    double full = 0;
+    ASSERT_TRUE(recorder().waitFor(
+        [&](const auto& s) {
+            const int64_t end = int64_t(s.size());
+            if (end < 2 * kWindow)
+                return false;
+            full = strengthOf(s, end - kWindow, kWindow, 440);
+            const double before = strengthOf(s, end - 2 * kWindow, kWindow, 440);
+            return full > 0.1 && std::abs(full - before) < 0.005 * full;
+        },
+        kWaitMs));
+    for (const double level : {0.25, 1.0}) {
+        cues.setVolume(level);
+        double heard = 0;
+        EXPECT_TRUE(recorder().waitFor(
+            [&](const auto& s) {
+                heard = strengthOf(s, int64_t(s.size()) - kWindow, kWindow, 440);
+                return std::abs(heard - full * level) < 0.03 * full;
+            },
+            kWaitMs))
+            << "at " << level << ": " << heard << " of " << full;
+    }
 }
 
 // A server frozen while the cues play, then gone: the calls go on, and the

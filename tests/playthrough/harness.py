@@ -560,6 +560,8 @@ class Game:
         # (or autospawn) somebody else's.
         env["PULSE_SERVER"] = "unix:/nonexistent"
         env["XDG_RUNTIME_DIR"] = run.runtime_dir
+        # The player's settings (the sound cues' switch) in the run's own folder.
+        env["XDG_CONFIG_HOME"] = os.path.join(run.work, "config")
         for key, value in {**FIXED_LANGUAGE, **(extra_env or {})}.items():
             if value is None:
                 env.pop(key, None)   # this run goes without it
@@ -926,7 +928,7 @@ def expect_flight(run, game, timeout=10):
 
 OPTIONS_MENU = 1        # メニュウ, オプション, 初期化スタート, ランキング
 RESTART_MENU = 2
-INFINITE_ITEM = 1       # ＢＧＭ, 無限モード, 背景効果
+INFINITE_ITEM = 1       # ＢＧＭ, 無限モード, 背景効果, 音の手がかり, 音の手がかりの大きさ
 
 
 def gravity_ticks(elapsed_s):
@@ -945,7 +947,7 @@ def gravity_ticks(elapsed_s):
 def tick_infinite_mode(run, game):
     """Ticks 無限モード in the オプション menu, from the title picture."""
     items = game.menu_items(game.open_menu(OPTIONS_MENU))
-    check(len(items) == 3, f"the オプション drop-down shows {len(items)} items, not 3")
+    check(len(items) == 5, f"the オプション drop-down shows {len(items)} items, not 5")
     run.display.click(*items[INFINITE_ITEM])
     expect_picture(run, game, "stt.bmp", label="infinite-mode")
 

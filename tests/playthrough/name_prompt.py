@@ -45,7 +45,7 @@ def scenario(run, args):
 
     popup = game.open_menu(OPTIONS_MENU)
     items = game.menu_items(popup)
-    h.check(len(items) == 3, f"the オプション drop-down shows {len(items)} items, not 3")
+    h.check(len(items) == 5, f"the オプション drop-down shows {len(items)} items, not 5")
     run.display.click(*items[INFINITE_ITEM])
 
     h.expect_picture(run, game, "stt.bmp", label="menu-closed")

@@ -239,7 +239,7 @@ def click_bgm(game):
     before the click was sent: the earliest the game could act on it."""
     popup = game.open_menu(OPTIONS_MENU)
     items = game.menu_items(popup)
-    h.check(len(items) == 3, f"the オプション drop-down shows {len(items)} items, not 3")
+    h.check(len(items) == 5, f"the オプション drop-down shows {len(items)} items, not 5")
     game.display.move_mouse(*items[BGM_ITEM])
     moment = time.monotonic()
     game.display.run("xdotool", "click", "1")

@@ -45,7 +45,7 @@ def scenario(run, args):
     items = game.menu_items(popup)
     h.log(f"オプション drop-down {popup}, items at {items}")
     run.save(run.display.screenshot().crop(*game.outer()), "options-menu")
-    h.check(len(items) == 3, f"the オプション drop-down shows {len(items)} items, not 3")
+    h.check(len(items) == 5, f"the オプション drop-down shows {len(items)} items, not 5")
     run.display.click(*items[BACKGROUND_ITEM])
     h.expect_picture(run, game, "stt.bmp", label="menu-closed")
     h.start_flight(run, game)

@@ -232,3 +232,45 @@ TEST(CueVoice, ShortSoundsMixOverTheTone)
         peak = std::max(peak, std::abs(int(v)));
     EXPECT_LT(peak, 32767);
 }
+
+// The player's loudness: a new level is reached by a glide, so that no
+// sample steps further than the tone's own slope allows even when the
+// change comes at a crest; the pitch stays; 0 is silence.
+TEST(CueVoice, VolumeGlidesToEachNewLevelWithoutAClick)
+{
+    const struct {
+        double from, to;
+    } changes[] = {{1, 0.25}, {0.25, 1}, {0.5, 0}, {1, 1}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(testing::Message() << c.from << " → " << c.to);
+        CueVoice voice(kRate);
+        voice.setVolume(c.from);
+        voice.setTone(440);
+        Samples s;
+        // A quarter period past a whole number of them: at a crest.
+        renderInto(voice, s, 200, kRate / 440 / 4);
+        const double before = levelOf(s, 100 * kMs, 100 * kMs);
+        voice.setVolume(c.to);
+        renderInto(voice, s, 300);
+        const double after = levelOf(s, int64_t(s.size()) - 100 * kMs, 100 * kMs);
+        EXPECT_NEAR(after, before * c.to / c.from, 0.002);
+        EXPECT_LE(largestStep(s), slopeOf(440, 0.2) * 1.05);
+        if (c.to > 0) {
+            EXPECT_NEAR(pitchOf(s, kRate, int64_t(s.size()) - 100 * kMs, 100 * kMs, 50, 3000), 440, 1.0);
+        }
+    }
+
+    // Chosen while nothing sounds (from the menu, between flights): the
+    // next tone starts at the new level, not gliding from the old one.
+    CueVoice voice(kRate);
+    voice.setTone(440);
+    Samples first;
+    renderInto(voice, first, 30);
+    voice.setTone(0);
+    renderInto(voice, first, 100);
+    voice.setVolume(0.25);
+    voice.setTone(440);
+    Samples next;
+    renderInto(voice, next, 30);
+    EXPECT_NEAR(levelOf(next, 5 * kMs, 20 * kMs), 0.25 * levelOf(first, 5 * kMs, 20 * kMs), 0.002);
+}

@@ -98,6 +98,11 @@ void RecordingCues::play(platform::CueSound s)
     told.push_back({sound(s), clock_.nowMs()});
 }
 
+void RecordingCues::setVolume(double level)
+{
+    told.push_back({QStringLiteral("volume %1").arg(level, 0, 'f', 2), clock_.nowMs()});
+}
+
 std::vector<QString> RecordingCues::what() const
 {
     std::vector<QString> out;

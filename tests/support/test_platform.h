@@ -109,6 +109,7 @@ public:
     void setTone(double hz) override;
     void setWarning(double perSecond, double hz) override;
     void play(platform::CueSound sound) override;
+    void setVolume(double level) override;
 
     struct Told {
         QString what;

@@ -170,6 +170,11 @@ TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
         {&f.mnu1[0], u"ＢＧＭ", QAccessible::CheckBox, true, true},
         {&f.mnu1[1], u"無限モード", QAccessible::CheckBox, true, false},
         {&f.mnu1[2], u"背景効果", QAccessible::CheckBox, true, true},
+        // With no screen reader and no choice made, the cues are off.
+        {&f.mnuCues, u"音の手がかり", QAccessible::CheckBox, true, false},
+        {&f.mnuCueVolume[0], u"小", QAccessible::RadioButton, true, false},
+        {&f.mnuCueVolume[1], u"中", QAccessible::RadioButton, true, false},
+        {&f.mnuCueVolume[2], u"大", QAccessible::RadioButton, true, true},
     };
     for (const Row& row : rows) {
         const QString caption = QString::fromUtf16(row.caption);
@@ -190,7 +195,8 @@ TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
         EXPECT_EQ(item->role(), row.role) << caption.toStdString();
         EXPECT_EQ(bool(item->state().checkable), row.checkable) << caption.toStdString();
         EXPECT_EQ(bool(item->state().checked), row.checkedAtStart) << caption.toStdString();
-        // The drop-down lies under its caption on the bar.
+        // The drop-down lies under its caption on the bar, or under its
+        // item in the drop-down it opens from.
         QAccessibleInterface* barItem = dropDown->parent();
         ASSERT_NE(barItem, nullptr);
         EXPECT_EQ(barItem->object(), menu->menuAction());
@@ -210,6 +216,21 @@ TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
     EXPECT_TRUE(infinite->state().checked);
     f.mnu1[0].click();
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(f.mnu1[0].action())->state().checked);
+
+    // The loudness's own drop-down: an item of オプション that opens it.
+    QMenu* steps = dropDownOf(f.mnuCueVolume[0]);
+    ASSERT_NE(steps, nullptr);
+    QAccessibleInterface* opener = QAccessible::queryAccessibleInterface(steps->menuAction());
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(opener->text(QAccessible::Name), QStringLiteral("音の手がかりの大きさ"));
+    EXPECT_EQ(opener->role(), QAccessible::PopupMenu);
+    EXPECT_TRUE(opener->state().hasPopup);
+    EXPECT_FALSE(opener->state().checkable);
+    QMenu* options = dropDownOf(f.mnuCues);
+    QAccessibleInterface* optionsDropDown = QAccessible::queryAccessibleInterface(options);
+    const int at = int(options->actions().indexOf(steps->menuAction()));
+    EXPECT_EQ(optionsDropDown->child(at), opener);
+    EXPECT_EQ(opener->parent(), optionsDropDown);
 }
 
 TEST(HelpBoxes, TextsAndTitles)

@@ -281,7 +281,7 @@ TEST(CueSwitchRule, TheFlagsBeatTheScreenReaderWhichIsFollowedWhileTheGameRuns)
         std::vector<bool> used;
         {
             CueSwitch sw(
-                c.choice,
+                CueSettings{}, c.choice == CueChoice::FollowScreenReader ? std::nullopt : std::optional(c.choice),
                 [&] {
                     ++makes;
                     auto d = std::make_unique<RecordingCues>(clock);
@@ -313,6 +313,7 @@ public:
     void setTone(double hz) override { to_.setTone(hz); }
     void setWarning(double perSecond, double hz) override { to_.setWarning(perSecond, hz); }
     void play(CueSound sound) override { to_.play(sound); }
+    void setVolume(double level) override { to_.setVolume(level); }
 
 private:
     RecordingCues& to_;
@@ -324,14 +325,14 @@ TEST(CueSwitchRule, AScreenReaderStartedInFlightIsHeardAtOnceAndStoppedFallsSile
     Game g;
     g.start();
     CueSwitch sw(
-        CueChoice::FollowScreenReader, [&] { return std::make_unique<PassedOn>(g.cues); },
+        CueSettings{}, std::nullopt, [&] { return std::make_unique<PassedOn>(g.cues); },
         [&](platform::CueDevice* d) { g.fom().setCueDevice(d); });
     sw.start();
     g.startFlight();
     g.clock.advance(500);   // 49
     EXPECT_TRUE(g.cues.fresh().empty());
     sw.screenReader(true);
-    EXPECT_EQ(g.cues.fresh(), std::vector<QString>{tone(49)});
+    EXPECT_EQ(g.cues.fresh(), (std::vector<QString>{QStringLiteral("volume 1.00"), tone(49)}));
     g.clickLabel();   // 52
     EXPECT_EQ(g.cues.fresh(), (std::vector<QString>{play(CueSound::Beat), tone(52)}));
     sw.screenReader(false);

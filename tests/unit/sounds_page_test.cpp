@@ -64,6 +64,7 @@ public:
     void setTone(double hz) override { to_.setTone(hz); }
     void setWarning(double perSecond, double hz) override { to_.setWarning(perSecond, hz); }
     void play(platform::CueSound sound) override { to_.play(sound); }
+    void setVolume(double level) override { to_.setVolume(level); }
 
 private:
     RecordingCues& to_;

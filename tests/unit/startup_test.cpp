@@ -118,7 +118,12 @@ TEST(StartUp, MenuBarHasItsFourEntriesInOrder)
     for (QAction* a : bar[1]->menu()->actions())
         second << a->text();
     EXPECT_EQ(first, QStringList({"遊び方", "バージョン", "音の練習"}));
-    EXPECT_EQ(second, QStringList({"ＢＧＭ", "無限モード", "背景効果"}));
+    // The cues' switch and loudness after a separator (no text).
+    EXPECT_EQ(second, QStringList({"ＢＧＭ", "無限モード", "背景効果", "", "音の手がかり", "音の手がかりの大きさ"}));
+    QStringList steps;
+    for (QAction* a : bar[1]->menu()->actions()[5]->menu()->actions())
+        steps << a->text();
+    EXPECT_EQ(steps, QStringList({"小", "中", "大"}));
 }
 
 TEST(StartUp, NoGravityOrStarTickBeforeTheFlight)
