@@ -4,6 +4,7 @@
 
 #include "media/sounds_page.h"
 
+#include "app/cue_switch.h"
 #include "app/fom.h"
 #include "media/sound_cues.h"
 #include "platform/window/sounds_box.h"
@@ -166,6 +167,9 @@ void FOM::soundsmnu_Click()
     if (!voice && sv_.makeCueDevice) {
         ownVoice = sv_.makeCueDevice();
         voice = ownVoice.get();
+        // As loud as the player chose for the cues.
+        if (voice && cueSwitch_)
+            voice->setVolume(cueLevel(cueSwitch_->volume()));
     }
     Answer answer = Answer::Leave;
     {

@@ -4,6 +4,7 @@
 // the game left as it was found, the voice it borrows or makes; the
 // practice flight it leads to; and its real box, driven by the keys.
 
+#include "app/cue_switch.h"
 #include "media/sound_cues.h"
 #include "media/sounds_page.h"
 #include "platform/window/dialogs.h"
@@ -256,6 +257,17 @@ TEST_F(SoundsPage, EscapeLeavesAtOnceAndTheCuesVoiceIsLetGo)
     open();
     EXPECT_EQ(voicesMade, 2);
     EXPECT_EQ(voicesAlive, 0);
+}
+
+TEST_F(SoundsPage, ThePagesOwnVoiceIsAsLoudAsThePlayerChoseForTheCues)
+{
+    // The cues off by the player's choice, at the softest step.
+    CueSwitch cueSwitch({CueChoice::Off, CueVolume::Soft}, std::nullopt, nullptr, [](platform::CueDevice*) {});
+    cueSwitch.start();
+    f().setCueSwitch(&cueSwitch);
+    open();
+    EXPECT_EQ(madeVoice.what(), (std::vector<QString>{"volume 0.25", "tone 200.00", "tone 0.00"}));
+    f().setCueSwitch(nullptr);
 }
 
 TEST_F(SoundsPage, WithTheCuesOnTheirVoiceIsUsedAndTheFlightsToneComesBackAfter)
