@@ -83,12 +83,14 @@ CommandLine readCommandLine(int argc, char** argv)
         // The end of the options; the game takes nothing after it either.
         if (std::strcmp(arg, "--") == 0)
             return i + 1 < argc ? CommandLine{CommandLine::Unknown, argumentText(argv[i + 1]), {}} : line;
-        if (std::strcmp(arg, "--help") == 0)
-            return {CommandLine::Help, {}, {}};
-        if (std::strcmp(arg, "--version") == 0)
-            return {CommandLine::Version, {}, {}};
-        if (std::strcmp(arg, "--sound-cues") == 0 || std::strcmp(arg, "--no-sound-cues") == 0) {
-            line.soundCues = arg[2] == 's';
+        const GameOption* option = nullptr;
+        for (const GameOption& known : kGameOptions)
+            if (std::strcmp(arg, known.name) == 0)
+                option = &known;
+        if (option && option->asked != CommandLine::Play)
+            return {option->asked, {}, {}};
+        if (option) {
+            line.soundCues = option->soundCues;
             continue;
         }
         const char* name = arg[0] == '-' ? arg + (arg[1] == '-' ? 2 : 1) : nullptr;

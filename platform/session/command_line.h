@@ -23,6 +23,21 @@ struct CommandLine {
     std::optional<bool> soundCues;
 };
 
+// The game's own options, as the command line reads them: what each asks
+// for, and for the cues' switch, which way. The manual pages, --help and the
+// README name each of them (a unit test holds them to it).
+struct GameOption {
+    const char* name;
+    CommandLine::Asked asked;
+    std::optional<bool> soundCues;
+};
+inline constexpr GameOption kGameOptions[] = {
+    {"--sound-cues", CommandLine::Play, true},
+    {"--no-sound-cues", CommandLine::Play, false},
+    {"--help", CommandLine::Help, std::nullopt},
+    {"--version", CommandLine::Version, std::nullopt},
+};
+
 // The first argument that is not one of Qt's (with its value) decides;
 // "--" ends the options, and an argument after it is one the game does not
 // know.
