@@ -22,8 +22,9 @@ class Control;
 // canvas made; only adds a function to Qt's list.
 void installCanvasAccessibility();
 
-// The words a screen reader reads for a control: the label's text with
-// its CR LF as line breaks, a picture's name; nothing while hidden.
+// The words a screen reader reads for a control: the label's spoken form
+// (or its text, its CR LF as line breaks), a picture's name; nothing while
+// hidden.
 QString spokenText(const Control& c);
 
 // The controls a screen reader finds on the canvas, front to back: the
@@ -34,23 +35,17 @@ std::vector<Control*> exposedControls(const Canvas& canvas);
 // picture that fills the canvas (the title, a story or ending page), the
 // words are the label's.
 struct CanvasView {
-    QString words;   // the label's words, its CR LF as line breaks
+    QString words;   // the label's spoken words, its CR LF as line breaks
     QString page;    // the words of the picture that fills the canvas, if any
+    // The label shows nothing on the screen: its words, if it has any,
+    // tell what to do with the picture, and are read after it.
+    bool wordsUnseen = false;
     bool operator==(const CanvasView&) const = default;
 };
 CanvasView viewOf(const Canvas& canvas);
 
-// What a screen reader says at the name prompt: how far the flight went
-// and the place it earned.
-QString distanceAndPlace(int distance, int place);
-
 // What "where am I" reads on the canvas: what it shows now, in words.
 QString describeView(const CanvasView& now);
-
-// What is said when the canvas turns from one view to the next: the title
-// with how to start, a page's words, the flight's start; nothing for a
-// distance that counts on during a flight or for a view that did not turn.
-QString announcement(const CanvasView& before, const CanvasView& now);
 
 // The accessible objects of one canvas's controls, made when a screen
 // reader first asks for them or a control changes while one listens. Each
@@ -74,10 +69,9 @@ public:
     // which screen readers speak at once wherever the focus is. Null while
     // nothing has been announced.
     QAccessibleInterface* notice() const;
-    // Says what the canvas turned to, if anything, once the changes of the
-    // current step of the game are made, however many controls it changes.
-    void queueReview();
-    void review();
+    // Says `words` once the changes of the current step of the game are
+    // made, however many controls it changes; the last words of a step win.
+    void announce(const QString& words);
     // The canvas has the keyboard again. The first time, the screen reader
     // reads the canvas itself; afterwards (a box closed) what turned while
     // the focus was away is said then.
@@ -93,10 +87,12 @@ private:
     // Tells the screen reader again that the canvas has the focus, so that
     // it takes the canvas's new name (what it shows) for "where am I".
     void refreshFocus();
+    void queueReview();
+    void review();
 
     Canvas& canvas_;
     std::unordered_map<const Control*, Told> told_;
-    CanvasView seen_;
+    QString pending_;   // what the current step has to say
     QAccessible::Id notice_ = 0;
     bool reviewQueued_ = false;
     bool focusedOnce_ = false;

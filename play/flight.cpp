@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 
+#include "app/spoken_words.h"
 #include "media/sound_cues.h"
 #include "platform/game_error.h"
 #include "play/goal.h"
@@ -33,7 +34,7 @@ void FOM::MIRUTEO_PLAY()
     if (st.wingFrame != 2) {
         // Every second beat counts one unit of distance.
         st.distance = fit16(st.distance + 1);
-        LBl.setText(QString::number(st.distance));
+        LBl.setText(QString::number(st.distance), spoken_words::distance(st.distance));
 
         const bool infinite = mnu1[1].checked();
         if ((st.distance == kGoal && !infinite) || (st.distance == kInfiniteGoal && infinite)) {
@@ -73,7 +74,11 @@ void FOM::MIRUTEOITI_HENGE(const int16_t& change)
         if (st.downRate < kLargestDownRate) {
             if (cues_)
                 cues_->melting();
-            LBl.setText(QCoreApplication::translate("Flight", "つ、翼が溶ける"));
+            const QString melting = QCoreApplication::translate("Flight", "つ、翼が溶ける");
+            // Said as they show; a tick that melts them on is silent.
+            if (LBl.text() != melting)
+                window.canvas().announce(spoken_words::melting());
+            LBl.setText(melting, spoken_words::melting());
             st.downRate = fit16(st.downRate + 1);
         } else {
             if (cues_)

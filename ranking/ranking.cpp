@@ -4,8 +4,8 @@
 // game, shown from the menu, written back at shutdown.
 
 #include "app/fom.h"
-#include "platform/accessibility.h"
 
+#include "app/spoken_words.h"
 #include "platform/error_text.h"
 #include "platform/score_folder.h"
 #include "ranking/ranking_table.h"
@@ -139,9 +139,14 @@ void FOM::RANKING_CHECK()
     const QString prompt = QCoreApplication::translate("Ranking", "%1位を取りました。\r\n"
                                                                   "なんて長い距離でしょう、\r\n"
                                                                   "名前を入れてね！（半角10文字）").arg(place);
-    const QString heard = platform::distanceAndPlace(st.distance, i + 1);
-    st.ranking[size_t(i)].name = score_record::typedName(
-        sv_.dialogs.input(prompt, QCoreApplication::translate("Ranking", "%1位").arg(place), heard));
+    QString typed = sv_.dialogs.input(prompt, QCoreApplication::translate("Ranking", "%1位").arg(place),
+                                      spoken_words::distanceAndPlace(st.distance, i + 1),
+                                      spoken_words::prompt(i + 1));
+    // Spaces before the name are the space bar's, pressed on from the
+    // flight: the name begins where the player began to type it.
+    while (!typed.isEmpty() && typed.front().isSpace())
+        typed.remove(0, 1);
+    st.ranking[size_t(i)].name = score_record::typedName(typed);
 }
 
 void FOM::mnu3_Click()

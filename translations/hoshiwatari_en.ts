@@ -418,23 +418,23 @@ by the Hoshiwatari team</translation>
 <context>
     <name>Pictures</name>
     <message>
-        <source>タイトル「ホシワタリ」。夜のふるさとの丘から、翼の青年が遠くの星へ飛び立つ絵</source>
+        <source>タイトル「ホシワタリ」。よるの&#x3000;ふるさとの&#x3000;おかから、つばさの&#x3000;せいねんが&#x3000;とおくの&#x3000;ほしへ&#x3000;とびたつ&#x3000;え</source>
         <translation>The title, “Hoshiwatari”. A young man with wings flies off from a hill of his home at night to a faraway star</translation>
     </message>
     <message>
-        <source>夜の丘に立つ小さな青年が、空に光る星へ手をのばしている絵</source>
+        <source>よるの&#x3000;おかに&#x3000;たつ&#x3000;ちいさな&#x3000;せいねんが、そらに&#x3000;ひかる&#x3000;ほしへ&#x3000;てを&#x3000;のばしている&#x3000;え</source>
         <translation>A small young man stands on a hill at night and reaches out to a star shining in the sky</translation>
     </message>
     <message>
-        <source>ろうの翼の青年が、町の明かりのともるふるさとをはなれ、星をめざして宇宙へのぼっていく絵</source>
+        <source>ろうの&#x3000;つばさの&#x3000;せいねんが、まちの&#x3000;あかりの&#x3000;ともる&#x3000;ふるさとを&#x3000;はなれ、ほしを&#x3000;めざして&#x3000;うちゅうへ&#x3000;のぼっていく&#x3000;え</source>
         <translation>The young man with wings of wax leaves his home town and its lights behind and climbs into space toward the star</translation>
     </message>
     <message>
-        <source>荒れはてた砂漠の星に、翼を落とした青年がうなだれて立つ絵。遠くに青いふるさとの星</source>
+        <source>あれはてた&#x3000;さばくの&#x3000;ほしに、つばさを&#x3000;おとした&#x3000;せいねんが&#x3000;うなだれて&#x3000;たつ&#x3000;え。とおくに&#x3000;あおい&#x3000;ふるさとの&#x3000;ほし</source>
         <translation>The young man, his wings lost, stands with his head down on a wild desert star. Far away is his blue home star</translation>
     </message>
     <message>
-        <source>砂漠の星のふちに座った青年が、遠くできらきら光るあこがれの星を見つめる絵</source>
+        <source>さばくの&#x3000;ほしの&#x3000;ふちに&#x3000;すわった&#x3000;せいねんが、とおくで&#x3000;きらきら&#x3000;ひかる&#x3000;あこがれの&#x3000;ほしを&#x3000;みつめる&#x3000;え</source>
         <translation>The young man sits at the edge of the desert star and gazes at the star of his dreams twinkling far away</translation>
     </message>
 </context>
@@ -503,28 +503,99 @@ Type your name! (10 letters at most)</translation>
         <source>ミルテオ</source>
         <translation>Miruteo</translation>
     </message>
-    <message>
-        <source>クリック、スペースキーかリターンキーで始まります。</source>
-        <translation>Click, or press Space or Return, to begin.</translation>
-    </message>
-    <message>
-        <source>飛び立った。</source>
-        <translation>He flies off. </translation>
-    </message>
-    <message>
-        <source>距離 %1</source>
-        <translation>Distance %1</translation>
-    </message>
-    <message>
-        <source>距離 %1、%2位</source>
-        <translation>Distance %1, number %2</translation>
-    </message>
 </context>
 <context>
     <name>SoundCues</name>
     <message>
         <source>音の手がかり</source>
         <translation>Sound cues</translation>
+    </message>
+</context>
+<context>
+    <name>Spoken</name>
+    <message>
+        <source>クリック、スペースキーかリターンキーではじまります。</source>
+        <translation>Click, or press Space or Return, to begin.</translation>
+    </message>
+    <message>
+        <source>とびたった。</source>
+        <translation>He flies off. </translation>
+    </message>
+    <message>
+        <source>きょり %1</source>
+        <translation>Distance %1</translation>
+    </message>
+    <message>
+        <source>つ、つばさがとける</source>
+        <translation>M-my wings are melting</translation>
+    </message>
+    <message>
+        <source>つばさがなくなった
+「もう、とべない」</source>
+        <translation>His wings are gone
+“I... can’t fly any more”</translation>
+    </message>
+    <message>
+        <source>のぞみも&#x3000;たっせられぬまま
+しんでしまった&#x3000;せいねんの&#x3000;たましいは
+とわに&#x3000;うちゅうを&#x3000;さまようのです。</source>
+        <translation>His dream never came true.
+The soul of the young man
+will wander space forever.</translation>
+    </message>
+    <message>
+        <source>いちい</source>
+        <translation>1st place</translation>
+    </message>
+    <message>
+        <source>にい</source>
+        <translation>2nd place</translation>
+    </message>
+    <message>
+        <source>さんい</source>
+        <translation>3rd place</translation>
+    </message>
+    <message>
+        <source>よんい</source>
+        <translation>4th place</translation>
+    </message>
+    <message>
+        <source>ごい</source>
+        <translation>5th place</translation>
+    </message>
+    <message>
+        <source>きょり %1、%2</source>
+        <translation>Distance %1, %2</translation>
+    </message>
+    <message>
+        <source>%1いを&#x3000;とりました。
+なんて&#x3000;ながい&#x3000;きょりでしょう、
+なまえを&#x3000;いれてね！（はんかく 10もじ）</source>
+        <translation>You are number %1!
+What a long way you flew.
+Type your name! (10 letters at most)</translation>
+    </message>
+    <message>
+        <source>マウスクリックで&#x3000;ミルテオが&#x3000;はばたきます。
+とびすぎると&#x3000;はねが&#x3000;とけて
+ミルテオの&#x3000;ひこう&#x3000;ダウンりつが&#x3000;あがります。
+さがりすぎると&#x3000;しにます。
+オプションの&#x3000;むげん&#x3000;メニュウで
+どこまでも&#x3000;とんでいくことが&#x3000;できます。
+（コンピューターの&#x3000;げんかいまで）</source>
+        <translation>Click the mouse and Miruteo beats his wings.
+If he flies too high, his wings melt
+and Miruteo falls faster.
+If he sinks too low, he dies.
+With Endless Mode in the Options
+he can fly on and on.
+(As far as the computer can go)</translation>
+    </message>
+    <message>
+        <source>ホシワタリ&#x3000;ばーじょん 1.01
+ホシワタリ&#x3000;かいはつ&#x3000;チーム</source>
+        <translation>Hoshiwatari ver1.01
+by the Hoshiwatari team</translation>
     </message>
 </context>
 <context>
