@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testing_support::Game;
 using testing_support::ShownBox;
 
@@ -306,5 +308,8 @@ TEST(Spoken, TheJapaneseVoiceSaysEveryWordInJapanese)
         EXPECT_FALSE(phonemes.trimmed().isEmpty()) << words.toStdString();
         EXPECT_FALSE(phonemes.contains(QStringLiteral("(en)")))
             << words.toStdString() << "\n  is said as " << phonemes.toStdString();
+        // Beside other words the voice may also pass over a kanji in silence.
+        const bool kanji = std::any_of(words.begin(), words.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+        EXPECT_FALSE(kanji) << words.toStdString();
     }
 }
