@@ -67,6 +67,7 @@ void FOM::MIRUTEO_PLAY()
 
 void FOM::MIRUTEOITI_HENGE(const int16_t& change)
 {
+    const bool atTheTopBefore = st.altitude >= kMeltingAltitude;
     st.altitude = fit16(st.altitude + change);
     if (cues_)
         cues_->altitude(st.altitude);
@@ -75,8 +76,9 @@ void FOM::MIRUTEOITI_HENGE(const int16_t& change)
             if (cues_)
                 cues_->melting();
             const QString melting = QCoreApplication::translate("Flight", "つ、翼が溶ける");
-            // Said as they show; a tick that melts them on is silent.
-            if (LBl.text() != melting)
+            // Said as he reaches the top; while he stays there the words
+            // stand (a counted beat's distance gives way to them at once).
+            if (!atTheTopBefore && LBl.text() != melting)
                 window.canvas().announce(spoken_words::melting());
             LBl.setText(melting, spoken_words::melting());
             st.downRate = fit16(st.downRate + 1);

@@ -54,7 +54,7 @@ struct Listened {
     QStringList said;
 };
 
-enum class Step { Start, Click, Beat, Melt, Goal, Fall, WingsGone };
+enum class Step { Start, Click, Beat, Melt, BeatAtTheTop, Goal, Fall, WingsGone };
 
 void take(Game& g, Step step)
 {
@@ -64,6 +64,7 @@ void take(Game& g, Step step)
     case Step::Click: break;
     case Step::Beat: f.st.altitude = 50; break;   // well below the top
     case Step::Melt: f.st.altitude = 99; break;
+    case Step::BeatAtTheTop: break;
     case Step::Goal:   // the next beat counts 30
         f.st.distance = 29;
         f.st.wingFrame = 2;
@@ -132,6 +133,8 @@ std::vector<Case> aGameToTheGoal(const QString& title, const QString& open0, con
         {"a beat that does not count", Step::Beat, {{}, distances[0]}},
         {"a beat that counts", Step::Beat, {{}, distances[1]}},
         {"melting", Step::Melt, {{melting}, melting}},
+        {"a beat that counts at the top", Step::BeatAtTheTop, {{}, melting}},
+        {"a beat below the top", Step::Beat, {{}, melting}},
         {"the distance again", Step::Beat, {{}, distances[2]}},
         {"the goal", Step::Goal, {{end0}, end0 + "\n" + end0Picture}},
         {"second ending page", Step::Click, {{end1}, end1 + "\n" + end1Picture}},
@@ -144,7 +147,7 @@ std::vector<Case> aGameToTheGoal(const QString& title, const QString& open0, con
 TEST(Spoken, EachTurnOfAGameIsSaidOnceInKanaAndWhereAmIReadsWhatIsShown)
 {
     playThrough(aGameToTheGoal(kTitleJa, kOpen0Ja, kOpen0PictureJa, kOpen1Ja, kOpen1PictureJa,
-                               u(u"とびたった。きょり 1"), {u(u"きょり 1"), u(u"きょり 2"), u(u"きょり 3")}, kMeltingJa,
+                               u(u"とびたった。きょり 1"), {u(u"きょり 1"), u(u"きょり 2"), u(u"きょり 4")}, kMeltingJa,
                                kEnd0Ja, kEnd0PictureJa, kEnd1Ja, kEnd1PictureJa));
 }
 
@@ -160,7 +163,7 @@ TEST(Spoken, EachTurnOfAGameIsSaidInEnglish)
         "So\nthe young man made wings of wax\nand flew away into space.",
         "The young man with wings of wax leaves his home town and its lights behind and climbs into space toward "
         "the star",
-        "He flies off. Distance 1", {"Distance 1", "Distance 2", "Distance 3"}, "M-my wings are melting",
+        "He flies off. Distance 1", {"Distance 1", "Distance 2", "Distance 4"}, "M-my wings are melting",
         "He landed on the star.\nBut all he found there\nwas a dry and empty desert",
         "The young man, his wings lost, stands with his head down on a wild desert star. Far away is his blue home "
         "star",
@@ -258,8 +261,8 @@ QStringList everythingSaidInJapanese()
 {
     QStringList all;
     Listened game;
-    const Step aGame[] = {Step::Click, Step::Click, Step::Click, Step::Beat, Step::Beat,
-                          Step::Melt,  Step::Beat,  Step::Goal,  Step::Click, Step::Click};
+    const Step aGame[] = {Step::Click, Step::Click, Step::Click, Step::Beat,  Step::Beat, Step::Melt,
+                          Step::BeatAtTheTop, Step::Beat, Step::Goal, Step::Click, Step::Click};
     const auto keep = [&](const Heard& h) {
         all << h.said;
         all << h.called;
@@ -296,9 +299,11 @@ TEST(Spoken, TheJapaneseVoiceSaysEveryWordInJapanese)
     if (espeak.isEmpty())
         GTEST_SKIP() << "espeak-ng is not installed";
     const QStringList said = everythingSaidInJapanese();
-    // The game's whole run: the title, both pages, the flight, the ending,
-    // the deaths, the prompt, the boxes.
-    EXPECT_GE(said.size(), 20);
+    // Gathered from the whole run: announcements, "where am I", the
+    // prompt and the boxes among them.
+    for (const QString& some : {u(u"とびたった。きょり 1"), kEnd1Ja + "\n" + kEnd1PictureJa, u(u"きょり 31、いちい"),
+                                u(u"ホシワタリ\u3000ばーじょん 1.01\nホシワタリ\u3000かいはつ\u3000チーム")})
+        EXPECT_TRUE(said.contains(some)) << some.toStdString();
     for (const QString& words : said) {
         QProcess voice;
         // "(en)" in the phonemes marks a word the Japanese voice could not say.
