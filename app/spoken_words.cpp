@@ -52,6 +52,8 @@ QString distanceAndPlace(int d, int place)
     return QCoreApplication::translate("Spoken", "きょり %1、%2").arg(QString::number(d), placeWords);
 }
 
+QString promptTitle(int place) { return QCoreApplication::translate("Spoken", "%1い").arg(place); }
+
 QString prompt(int place)
 {
     return QCoreApplication::translate("Spoken", "%1いを\u3000とりました。\nなんて\u3000ながい\u3000きょりでしょう、\nなまえを\u3000いれてね！（はんかく 10もじ）").arg(place);

@@ -25,7 +25,8 @@ QString melting();
 QString wingsGone();
 QString fallen();
 
-// The name prompt: what is said of it as it opens, and its words.
+// The name prompt: its title, what is said of it as it opens, its words.
+QString promptTitle(int place);
 QString distanceAndPlace(int distance, int place);
 QString prompt(int place);
 

@@ -226,16 +226,25 @@ private:
     std::set<int> pressedHere_;
 };
 
+// The box's title as a screen reader reads it.
+void nameBox(QWidget& box, const SpokenBox& spoken)
+{
+    if (!spoken.title.isEmpty())
+        box.setAccessibleName(spoken.title);
+}
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
-             const QString& spoken = {})
+             const SpokenBox& spoken = {})
 {
     PlacedBox<QMessageBox> box(parent, icon, title, lines(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    if (!spoken.isEmpty()) {
-        // The screen reader reads the text's label by its name.
+    nameBox(box, spoken);
+    if (!spoken.text.isEmpty()) {
+        // Orca reads a message box's text as it opens only when the box has
+        // a description beside its label: it then reads the two.
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            label->setAccessibleName(spoken);
-        box.setAccessibleDescription(spoken);
+            label->setAccessibleName(spoken.text);
+        box.setAccessibleDescription(spoken.note.isEmpty() ? spoken.text : spoken.note);
     }
     box.widen();
     box.setWindowModality(Qt::ApplicationModal);
@@ -244,7 +253,7 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const
 
 } // namespace
 
-void QtDialogs::message(const QString& text, const QString& title, const QString& spoken)
+void QtDialogs::message(const QString& text, const QString& title, const SpokenBox& spoken)
 {
     showBox(parent_, QMessageBox::NoIcon, text, title, spoken);
 }
@@ -254,13 +263,13 @@ void QtDialogs::error(const QString& text, const QString& title)
     showBox(parent_, QMessageBox::Critical, text, title);
 }
 
-QString QtDialogs::input(const QString& prompt, const QString& title, const QString& heard,
-                         const QString& spokenPrompt)
+QString QtDialogs::input(const QString& prompt, const QString& title, const SpokenBox& spoken)
 {
     PlacedBox<QInputDialog> box(parent_, parent_);
     box.setWindowTitle(title);
+    nameBox(box, spoken);
     // Read with the box's title as it opens.
-    box.setAccessibleDescription(heard);
+    box.setAccessibleDescription(spoken.note);
     box.widen();
     box.setLabelText(lines(prompt));
     box.setInputMode(QInputDialog::TextInput);
@@ -268,12 +277,12 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
     if (auto* field = box.findChild<QLineEdit*>()) {
         field->installEventFilter(new KeysFromNowOn(field, keysHeldNow ? keysHeldNow() : keysDownOnTheServer()));
         // The field is called by the prompt: said in the spoken form.
-        if (!spokenPrompt.isEmpty())
-            field->setAccessibleName(spokenPrompt);
+        if (!spoken.text.isEmpty())
+            field->setAccessibleName(spoken.text);
     }
-    if (!spokenPrompt.isEmpty())
+    if (!spoken.text.isEmpty())
         if (auto* label = box.findChild<QLabel*>())
-            label->setAccessibleName(spokenPrompt);
+            label->setAccessibleName(spoken.text);
     box.setWindowModality(Qt::ApplicationModal);
     if (box.exec() != QDialog::Accepted)
         return {};

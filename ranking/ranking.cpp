@@ -140,8 +140,8 @@ void FOM::RANKING_CHECK()
                                                                   "なんて長い距離でしょう、\r\n"
                                                                   "名前を入れてね！（半角10文字）").arg(place);
     QString typed = sv_.dialogs.input(prompt, QCoreApplication::translate("Ranking", "%1位").arg(place),
-                                      spoken_words::distanceAndPlace(st.distance, i + 1),
-                                      spoken_words::prompt(i + 1));
+                                      {spoken_words::promptTitle(i + 1), spoken_words::prompt(i + 1),
+                                       spoken_words::distanceAndPlace(st.distance, i + 1)});
     // Spaces before the name are the space bar's, pressed on from the
     // flight: the name begins where the player began to type it.
     while (!typed.isEmpty() && typed.front().isSpace())

@@ -597,6 +597,10 @@ he can fly on and on.
         <translation>Hoshiwatari ver1.01
 by the Hoshiwatari team</translation>
     </message>
+    <message>
+        <source>%1い</source>
+        <translation>Number %1</translation>
+    </message>
 </context>
 <context>
     <name>Story</name>

@@ -417,6 +417,7 @@ def held_case(run, bus, reader):
 
 
 # Shown with its kanji, read in kana.
+PROMPT_NAME = "1い"
 PROMPT = "1いを　とりました。\nなんて　ながい　きょりでしょう、\nなまえを　いれてね！（はんかく 10もじ）"
 
 
@@ -430,7 +431,8 @@ def prompt_case(run, bus, reader):
 
     def prompt():
         app = reader.app()
-        found = [c for c in app if c is not None and c.getRoleName() == "dialog" and c.name == "1位"] if app else []
+        # Titled 1位 on the screen, called by its kana to a screen reader.
+        found = [c for c in app if c is not None and c.getRoleName() == "dialog" and c.name == PROMPT_NAME] if app else []
         return found[0] if found else None
     box = h.wait_until(prompt, 10, "the name prompt in the accessible tree", interval=0.05)
     words = box_words(reader, box)

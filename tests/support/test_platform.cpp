@@ -8,9 +8,9 @@
 
 namespace testing_support {
 
-void ScriptedDialogs::message(const QString& text, const QString& title, const QString& spoken)
+void ScriptedDialogs::message(const QString& text, const QString& title, const platform::SpokenBox& spoken)
 {
-    shown.push_back({ShownBox::Message, text, title, {}, spoken});
+    shown.push_back({ShownBox::Message, text, title, spoken});
     if (whileOpen)
         whileOpen(shown.back());
 }
@@ -22,10 +22,9 @@ void ScriptedDialogs::error(const QString& text, const QString& title)
         whileOpen(shown.back());
 }
 
-QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& heard,
-                               const QString& spokenPrompt)
+QString ScriptedDialogs::input(const QString& prompt, const QString& title, const platform::SpokenBox& spoken)
 {
-    shown.push_back({ShownBox::Input, prompt, title, heard, spokenPrompt});
+    shown.push_back({ShownBox::Input, prompt, title, spoken});
     // Closed from outside or not, the box gives what the player typed.
     if (whileOpen)
         whileOpen(shown.back());

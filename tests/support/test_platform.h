@@ -28,16 +28,14 @@ struct ShownBox {
     enum Kind { Message, Error, Input, Question } kind;
     QString text;
     QString title;
-    QString heard = {};    // what a screen reader says of it beside its words
-    QString spoken = {};   // what a screen reader reads for its words
+    platform::SpokenBox spoken = {};   // what a screen reader is given for it
 };
 
 class ScriptedDialogs final : public platform::Dialogs {
 public:
-    void message(const QString& text, const QString& title, const QString& spoken = {}) override;
+    void message(const QString& text, const QString& title, const platform::SpokenBox& spoken = {}) override;
     void error(const QString& text, const QString& title) override;
-    QString input(const QString& prompt, const QString& title, const QString& heard = {},
-                  const QString& spokenPrompt = {}) override;
+    QString input(const QString& prompt, const QString& title, const platform::SpokenBox& spoken = {}) override;
     bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp) override;
     void closeAll() override { ++closeAllCalls; }
 

@@ -362,35 +362,44 @@ TEST(Boxes, AScreenReaderReadsTheSpokenFormWhileTheBoxShowsItsText)
     };
     platform::QtDialogs dialogs;
     {
-        QString shown, read;
+        QString shown, read, described, title;
         WhenTheBoxOpens player([&](QWidget* box) {
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             ASSERT_NE(label, nullptr);
             shown = label->text();
             read = nameOf(label);
+            // Orca reads the text as the box opens only with a description.
+            described = box->accessibleDescription();
+            title = box->windowTitle();
             qobject_cast<QMessageBox*>(box)->buttons()[0]->click();
         });
         dialogs.message(QStringLiteral("羽が溶けて\r\n死にます。"), QStringLiteral("ホシワタリ"),
-                        QStringLiteral("はねが　とけて\nしにます。"));
+                        {.text = QStringLiteral("はねが　とけて\nしにます。")});
         ASSERT_TRUE(player.opened);
         EXPECT_EQ(shown, QStringLiteral("羽が溶けて\n死にます。"));
         EXPECT_EQ(read, QStringLiteral("はねが　とけて\nしにます。"));
+        EXPECT_EQ(described, QStringLiteral("はねが　とけて\nしにます。"));
+        EXPECT_EQ(title, QStringLiteral("ホシワタリ"));
     }
     {
-        QString shown, labelRead, fieldRead, described;
+        QString shown, labelRead, fieldRead, described, title, titleRead;
         WhenTheBoxOpens player([&](QWidget* box) {
             shown = labelTexts(box).join('|');
+            title = box->windowTitle();
+            titleRead = nameOf(box);
             labelRead = nameOf(box->findChild<QLabel*>());
             fieldRead = nameOf(field(box));
             described = box->accessibleDescription();
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        dialogs.input(kPrompt, QStringLiteral("1位"), QStringLiteral("きょり 31、いちい"),
-                      QStringLiteral("1いを　とりました。"));
+        dialogs.input(kPrompt, QStringLiteral("1位"),
+                      {QStringLiteral("1い"), QStringLiteral("1いを　とりました。"), QStringLiteral("きょり 31、いちい")});
         ASSERT_TRUE(player.opened);
         EXPECT_EQ(shown, kPromptLines);
         EXPECT_EQ(labelRead, QStringLiteral("1いを　とりました。"));
         EXPECT_EQ(fieldRead, QStringLiteral("1いを　とりました。"));
         EXPECT_EQ(described, QStringLiteral("きょり 31、いちい"));
+        EXPECT_EQ(title, QStringLiteral("1位"));
+        EXPECT_EQ(titleRead, QStringLiteral("1い"));
     }
 }

@@ -181,7 +181,7 @@ struct Death {
 // Each death after a flight of 31 in endless mode, then the prompt it
 // leads to: what is said as the death shows, what the prompt says of
 // itself and what it reads for its words, for a flight that earns `place`.
-void dieAndEnter(const Death& death, int place, const QString& heard, const QString& prompt)
+void dieAndEnter(const Death& death, int place, const QString& title, const QString& heard, const QString& prompt)
 {
     Listened game;
     FOM& f = game.g.fom();
@@ -197,8 +197,9 @@ void dieAndEnter(const Death& death, int place, const QString& heard, const QStr
     ASSERT_FALSE(game.g.dialogs.shown.empty());
     const ShownBox& box = game.g.dialogs.shown.back();
     ASSERT_EQ(box.kind, ShownBox::Input);
-    EXPECT_EQ(box.heard, heard);
-    EXPECT_EQ(box.spoken, prompt);
+    EXPECT_EQ(box.spoken.title, title);
+    EXPECT_EQ(box.spoken.note, heard);
+    EXPECT_EQ(box.spoken.text, prompt);
 }
 
 } // namespace
@@ -213,7 +214,7 @@ TEST(Spoken, DeathsAndTheNamePromptAreSaidInKana)
     const char16_t* places[] = {u"いちい", u"にい", u"さんい", u"よんい", u"ごい"};
     for (int place = 1; place <= 5; ++place)
         for (const Death& death : {wingsGone, fallen})
-            dieAndEnter(death, place, u(u"きょり 31、") + u(places[place - 1]), prompt.arg(place));
+            dieAndEnter(death, place, u(u"%1い").arg(place), u(u"きょり 31、") + u(places[place - 1]), prompt.arg(place));
 }
 
 TEST(Spoken, DeathsAndTheNamePromptAreSaidInEnglishWithThePlaceAnOrdinal)
@@ -225,7 +226,7 @@ TEST(Spoken, DeathsAndTheNamePromptAreSaidInEnglishWithThePlaceAnOrdinal)
     const char* places[] = {"1st", "2nd", "3rd", "4th", "5th"};
     for (int place = 1; place <= 5; ++place)
         for (const Death& death : {wingsGone, fallen})
-            dieAndEnter(death, place, QString("Distance 31, %1 place").arg(places[place - 1]),
+            dieAndEnter(death, place, QString("Number %1").arg(place), QString("Distance 31, %1 place").arg(places[place - 1]),
                         QString("You are number %1!\nWhat a long way you flew.\nType your name! (10 letters at most)")
                             .arg(place));
 }
@@ -248,7 +249,7 @@ TEST(Spoken, TheHelpAndVersionBoxesGiveTheirWordsInKana)
         g.start();
         g.fom().playmnu1[c.item].click();
         ASSERT_FALSE(g.dialogs.shown.empty());
-        EXPECT_EQ(g.dialogs.shown.back().spoken, c.spoken) << "item " << c.item;
+        EXPECT_EQ(g.dialogs.shown.back().spoken.text, c.spoken) << "item " << c.item;
     }
 }
 
@@ -285,7 +286,7 @@ QStringList everythingSaidInJapanese()
     for (int item : {0, 1})
         f.playmnu1[item].click();
     for (const ShownBox& box : game.g.dialogs.shown)
-        all << box.heard << box.spoken;
+        all << box.spoken.title << box.spoken.text << box.spoken.note;
     all.removeAll(QString());
     all.removeDuplicates();
     return all;
