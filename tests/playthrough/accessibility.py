@@ -741,6 +741,15 @@ def orca_case(run, bus, _reader):
     after_prompt = expected.index(prompt_heard) + 1
     read_twice = expected[:after_prompt] + [TITLE_WORDS] + expected[after_prompt:]
     h.check(heard in (expected, read_twice), f"Orca's words differ from the game's, in order: {heard!r}")
+    # The prompt is called by its title's kana, and the Japanese voice says
+    # every line of the game Orca spoke: "(en)" marks a word it could not.
+    prompt_said = next(u for u in said if prompt_heard in u)
+    h.check(prompt_said.startswith(PROMPT_NAME + " "), f"Orca called the name prompt {prompt_said!r}")
+    for words in sorted(set(heard)):
+        phonemes = subprocess.run(["espeak-ng", "-v", "ja", "-q", "-x", words], capture_output=True,
+                                  text=True, check=True).stdout
+        h.check("(en)" not in phonemes, f"the Japanese voice cannot say all of {words!r}: {phonemes!r}")
+    h.log(f"espeak-ng's Japanese voice says each of the {len(set(heard))} lines")
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
     with open(os.path.join(game.folder, h.SCORE_FILE), "rb") as f:
