@@ -143,8 +143,9 @@ void FOM::RANKING_CHECK()
                                       {spoken_words::promptTitle(i + 1), spoken_words::prompt(i + 1),
                                        spoken_words::distanceAndPlace(st.distance, i + 1)});
     // Spaces before the name are the space bar's, pressed on from the
-    // flight: the name begins where the player began to type it.
-    while (!typed.isEmpty() && typed.front().isSpace())
+    // flight: the name begins where the player began to type it. (An
+    // ideographic space is typed on purpose, and stays.)
+    while (typed.startsWith(QLatin1Char(' ')))
         typed.remove(0, 1);
     st.ranking[size_t(i)].name = score_record::typedName(typed);
 }

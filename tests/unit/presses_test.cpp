@@ -147,7 +147,7 @@ TEST(Presses, TheSpacesBeforeANameAreNotKept)
         {"         B", "B         "},
         {"   Bob", "Bob       "},
         {"  Miru teo ", "Miru teo  "},
-        {" \t Bob", "Bob       "},
+        {"\xe3\x80\x80" "Bob", "\x81\x40" "Bob     "},   // an ideographic space is the player's own
         {"          ", "          "},
         {"", "          "},
     };
@@ -159,7 +159,7 @@ TEST(Presses, TheSpacesBeforeANameAreNotKept)
         g.startFlight();
         f.st.distance = 31;
         g.clock.advanceUntil([&] { return f.st.scene != QString(); }, 30'000);
-        g.dialogs.answers.push_back(QString::fromLatin1(c.typed));
+        g.dialogs.answers.push_back(QString::fromUtf8(c.typed));
         g.clickLabel();
         ASSERT_EQ(g.dialogs.shown.size(), 1u) << c.typed;
         f.requestClose();
