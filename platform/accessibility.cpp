@@ -6,7 +6,6 @@
 #include "platform/controls.h"
 
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -383,23 +382,23 @@ QAccessibleInterface* ControlAccessibility::notice() const
 void ControlAccessibility::announce(const QString& words)
 {
     pending_ = words;
-    queueReview();
+    sayAfterThisStep();
 }
 
-void ControlAccessibility::queueReview()
+void ControlAccessibility::sayAfterThisStep()
 {
-    if (reviewQueued_)
+    if (sayingQueued_)
         return;
-    reviewQueued_ = true;
+    sayingQueued_ = true;
     // Once the step that made the announcement is over: the canvas then
     // shows all it has to (a page's picture and its words), and is called so.
     QTimer::singleShot(0, &canvas_, [this] {
-        reviewQueued_ = false;
-        review();
+        sayingQueued_ = false;
+        sayPending();
     });
 }
 
-void ControlAccessibility::review()
+void ControlAccessibility::sayPending()
 {
     const QString words = pending_;
     pending_.clear();

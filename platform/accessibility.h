@@ -4,8 +4,10 @@
 // What the canvas shows, told to screen readers through Qt's accessibility
 // (AT-SPI on Linux). The canvas paints its controls itself, so without this
 // a screen reader finds one unnamed area: here the label becomes a text
-// whose words are those painted, and each picture a graphic with a name.
-// None of it is made while no assistive technology listens.
+// whose words are those painted (or the spoken form the game gives beside
+// them), and each picture a graphic with a name. What is said as the game
+// goes is the game's to decide: it announces it through the canvas. None
+// of it is made while no assistive technology listens.
 
 #include <QAccessible>
 #include <QString>
@@ -87,14 +89,14 @@ private:
     // Tells the screen reader again that the canvas has the focus, so that
     // it takes the canvas's new name (what it shows) for "where am I".
     void refreshFocus();
-    void queueReview();
-    void review();
+    void sayAfterThisStep();
+    void sayPending();
 
     Canvas& canvas_;
     std::unordered_map<const Control*, Told> told_;
     QString pending_;   // what the current step has to say
     QAccessible::Id notice_ = 0;
-    bool reviewQueued_ = false;
+    bool sayingQueued_ = false;
     bool focusedOnce_ = false;
     QString owed_;   // what turned while the focus was away
     void say(const QString& words);
