@@ -227,7 +227,8 @@ def start(run, bus, reader, label, table=None, extra_env=None):
     game.find_canvas()
     h.wait_until(lambda: reader.graphics() == [PICTURE_WORDS["stt.bmp"]], 20,
                  "the title picture, described, in the accessible tree", interval=0.1)
-    h.check(reader.label_text() == HOW_TO_START, f"the label reads {reader.label_text()!r} on the title")
+    h.wait_until(lambda: reader.label_text() == HOW_TO_START, 10, "the label reading how to start on the title",
+                 interval=0.05)
     return game
 
 
