@@ -180,7 +180,8 @@ struct Death {
 
 // Each death after a flight of 31 in endless mode, then the prompt it
 // leads to: what is said as the death shows, what the prompt says of
-// itself and what it reads for its words, for a flight that earns `place`.
+// itself (the distance and place, then its words) and what it reads for
+// its words, for a flight that earns `place`.
 void dieAndEnter(const Death& death, int place, const QString& title, const QString& heard, const QString& prompt)
 {
     Listened game;
@@ -198,7 +199,7 @@ void dieAndEnter(const Death& death, int place, const QString& title, const QStr
     const ShownBox& box = game.g.dialogs.shown.back();
     ASSERT_EQ(box.kind, ShownBox::Input);
     EXPECT_EQ(box.spoken.title, title);
-    EXPECT_EQ(box.spoken.note, heard);
+    EXPECT_EQ(box.spoken.note, heard + "\n" + prompt);
     EXPECT_EQ(box.spoken.text, prompt);
 }
 
@@ -302,7 +303,8 @@ TEST(Spoken, TheJapaneseVoiceSaysEveryWordInJapanese)
     const QStringList said = everythingSaidInJapanese();
     // Gathered from the whole run: announcements, "where am I", the
     // prompt and the boxes among them.
-    for (const QString& some : {u(u"とびたった。きょり 1"), kEnd1Ja + "\n" + kEnd1PictureJa, u(u"きょり 31、いちい"),
+    for (const QString& some : {u(u"とびたった。きょり 1"), kEnd1Ja + "\n" + kEnd1PictureJa, u(u"きょり 31、いちい\n1いを\u3000とりました。\nなんて\u3000ながい\u3000きょりでしょう、\n"
+                                  u"なまえを\u3000いれてね！（はんかく 10もじ）"),
                                 u(u"ホシワタリ\u3000ばーじょん 1.01\nホシワタリ\u3000かいはつ\u3000チーム")})
         EXPECT_TRUE(said.contains(some)) << some.toStdString();
     for (const QString& words : said) {
