@@ -192,6 +192,8 @@ private:
     void STAR_PLACE(int16_t i);
     // A story page (play/scenes.cpp): SEimg's picture from its file, LBl's words.
     void showPage(const QString& pictureFile, const QString& text);
+    // A death's words, shown and said, held against the keys for a moment.
+    void showFlightsEnd(const QString& text, const QString& spoken);
     // The click on the last story page: the hero shown, gravity on, the stars if ticked.
     void flightStart();
     // From the sounds page: a new game, straight into a flight in which the

@@ -4,6 +4,7 @@
 
 #include "app/fom.h"
 
+#include "app/spoken_words.h"
 #include "media/sound_cues.h"
 
 void FOM::Form_Activate()
@@ -17,7 +18,8 @@ void FOM::Form_Activate()
     IMG.setPicture(E[0].picture());
     LBl.show();
     window.canvas().bringToFront(LBl);
-    LBl.setText(QString());
+    LBl.setText(QString(), spoken_words::howToStart());
+    window.canvas().announce(spoken_words::title(SEimg.picture().description()));
     showStoryScreen(QColor(0, 0, 0));
     st.scene = QString::fromLatin1("open");
     st.page = 0;

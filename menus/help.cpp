@@ -4,12 +4,13 @@
 
 #include "app/fom.h"
 
+#include "app/spoken_words.h"
 #include "menus/help_texts.h"
 
 void FOM::playmnu1_Click(int16_t index)
 {
     if (index == 0)
-        sv_.dialogs.message(help_text::howToPlay(), appTitle());
+        sv_.dialogs.message(help_text::howToPlay(), appTitle(), {.text = spoken_words::howToPlay()});
     else if (index == 1)
-        sv_.dialogs.message(help_text::version(), appTitle());
+        sv_.dialogs.message(help_text::version(), appTitle(), {.text = spoken_words::version()});
 }

@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 
+#include "app/spoken_words.h"
 #include "media/sound_cues.h"
 #include "platform/session/game_error.h"
 #include "play/goal.h"
@@ -38,7 +39,7 @@ void FOM::MIRUTEO_PLAY()
     if (st.wingFrame != 2) {
         // Every second beat counts one unit of distance.
         st.distance = fit16(st.distance + 1);
-        LBl.setText(QString::number(st.distance));
+        LBl.setText(QString::number(st.distance), spoken_words::distance(st.distance));
 
         const bool infinite = mnu1[1].checked();
         if ((st.distance == kGoal && !infinite) || (st.distance == kInfiniteGoal && infinite)) {
@@ -71,6 +72,7 @@ void FOM::MIRUTEO_PLAY()
 
 void FOM::MIRUTEOITI_HENGE(const int16_t& change)
 {
+    const bool atTheTopBefore = st.altitude >= kMeltingAltitude;
     st.altitude = fit16(st.altitude + change);
     if (practising_)
         st.altitude = std::clamp(st.altitude, kPracticeLowest, kPracticeHighest);
@@ -80,7 +82,12 @@ void FOM::MIRUTEOITI_HENGE(const int16_t& change)
         if (st.downRate < kLargestDownRate) {
             if (cues_)
                 cues_->melting();
-            LBl.setText(QCoreApplication::translate("Flight", "つ、翼が溶ける"));
+            const QString melting = QCoreApplication::translate("Flight", "つ、翼が溶ける");
+            // Said as he reaches the top; while he stays there the words
+            // stand (a counted beat's distance gives way to them at once).
+            if (!atTheTopBefore && LBl.text() != melting)
+                window.canvas().announce(spoken_words::melting());
+            LBl.setText(melting, spoken_words::melting());
             st.downRate = fit16(st.downRate + 1);
         } else {
             if (cues_)

@@ -5,16 +5,37 @@
 
 #include "app/fom.h"
 
+#include "app/spoken_words.h"
 #include "media/sound_cues.h"
 #include "platform/session/game_error.h"
 #include "play/scene_texts.h"
 
 #include <utility>
 
+namespace {
+
+// A page that ends a flight is heard before a key turns it: a player who
+// beat the wings until the end keeps pressing for a moment.
+constexpr int kHeardBeforeKeysTurnMs = 600;
+
+} // namespace
+
 void FOM::showPage(const QString& pictureFile, const QString& text)
 {
     SEimg.setPicture(picture(pictureFile));
+    // A page shown again (the last ending page, after a beat on the hero)
+    // has been said already.
+    const bool turned = LBl.text() != text;
     LBl.setText(text);
+    if (turned)
+        window.canvas().announce(spoken_words::lines(text));
+}
+
+void FOM::showFlightsEnd(const QString& text, const QString& spoken)
+{
+    LBl.setText(text, spoken);
+    window.canvas().announce(spoken);
+    window.canvas().holdKeys(kHeardBeforeKeysTurnMs);
 }
 
 void FOM::flightStart()
@@ -25,7 +46,8 @@ void FOM::flightStart()
     miruteoTIM->setEnabled(true);
     LBl.setTextColor(QColor(255, 255, 255));
     LBl.setAlignment(platform::Label::Align::Left);
-    LBl.setText(QString::number(st.distance));
+    LBl.setText(QString::number(st.distance), spoken_words::distance(st.distance));
+    window.canvas().announce(spoken_words::flightStart(st.distance));
     mnu1[1].setEnabled(false);
     if (mnu1[2].checked()) {
         SHPTIM->setEnabled(true);
@@ -85,15 +107,17 @@ void FOM::LBl_Click()
     } else if (is("")) {
         MIRUTEO_PLAY();
     } else if (is("end")) {
-        if (page == 0)
-            showPage(QStringLiteral("end0.bmp"), shown(kEnd0));
-        else if (page == 1 || page == 2)
-            showPage(QStringLiteral("end1.bmp"), shown(kEnd1));
-        else if (page == 3)
+        if (page <= 2) {
+            const bool first = page == 0;
+            showPage(first ? QStringLiteral("end0.bmp") : QStringLiteral("end1.bmp"), shown(first ? kEnd0 : kEnd1));
+            window.canvas().holdKeys(kHeardBeforeKeysTurnMs);
+        } else if (page == 3)
             newGame = true;
     } else if (is("otiru1") || is("otiru2")) {
-        if (page == 0)
-            LBl.setText(is("otiru1") ? shown(kOtiru1) : shown(kOtiru2));
+        if (page == 0 && is("otiru1"))
+            showFlightsEnd(shown(kOtiru1), spoken_words::wingsGone());
+        else if (page == 0)
+            showFlightsEnd(shown(kOtiru2), spoken_words::fallen());
         else if (page <= 3)
             newGame = true;
     }

@@ -4,8 +4,8 @@
 // game, shown from the menu, written back at shutdown.
 
 #include "app/fom.h"
-#include "platform/accessibility/accessibility.h"
 
+#include "app/spoken_words.h"
 #include "platform/session/error_text.h"
 #include "platform/files/score_folder.h"
 #include "ranking/ranking_table.h"
@@ -139,9 +139,18 @@ void FOM::RANKING_CHECK()
     const QString prompt = QCoreApplication::translate("Ranking", "%1位を取りました。\r\n"
                                                                   "なんて長い距離でしょう、\r\n"
                                                                   "名前を入れてね！（半角10文字）").arg(place);
-    const QString heard = platform::distanceAndPlace(st.distance, i + 1);
-    st.ranking[size_t(i)].name = score_record::typedName(
-        sv_.dialogs.input(prompt, QCoreApplication::translate("Ranking", "%1位").arg(place), heard));
+    // As it opens, a screen reader says the box's title and its note, not
+    // the prompt: the note says how far he flew and what to do.
+    const QString spokenPrompt = spoken_words::prompt(i + 1);
+    QString typed = sv_.dialogs.input(prompt, QCoreApplication::translate("Ranking", "%1位").arg(place),
+                                      {spoken_words::promptTitle(i + 1), spokenPrompt,
+                                       spoken_words::distanceAndPlace(st.distance, i + 1) + QLatin1Char('\n') + spokenPrompt});
+    // Spaces before the name are the space bar's, pressed on from the
+    // flight: the name begins where the player began to type it. (An
+    // ideographic space is typed on purpose, and stays.)
+    while (typed.startsWith(QLatin1Char(' ')))
+        typed.remove(0, 1);
+    st.ranking[size_t(i)].name = score_record::typedName(typed);
 }
 
 void FOM::mnu3_Click()

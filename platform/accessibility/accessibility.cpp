@@ -8,7 +8,6 @@
 #include "platform/window/controls.h"
 
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -16,22 +15,6 @@
 namespace platform {
 
 namespace {
-
-// The words the game says beside those it shows, all in one place.
-QString howToStart() { return QCoreApplication::translate("Screen", "クリック、スペースキーかリターンキーで始まります。"); }
-QString flightStart() { return QCoreApplication::translate("Screen", "飛び立った。"); }
-QString distanceWords() { return QCoreApplication::translate("Screen", "距離 %1"); }
-QString distanceAndPlaceWords() { return QCoreApplication::translate("Screen", "距離 %1、%2位"); }
-
-bool isDistance(const QString& words)
-{
-    if (words.isEmpty())
-        return false;
-    for (QChar ch : words)
-        if (!ch.isDigit())
-            return false;
-    return true;
-}
 
 QString joined(const QString& first, const QString& second)
 {
@@ -296,7 +279,8 @@ QString spokenText(const Control& c)
         return {};
     switch (c.kind()) {
     case Control::Kind::Label: {
-        QString words = static_cast<const Label&>(c).text();
+        const auto& label = static_cast<const Label&>(c);
+        QString words = label.spoken().isEmpty() ? label.text() : label.spoken();
         words.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return words;
     }
@@ -323,8 +307,10 @@ CanvasView viewOf(const Canvas& canvas)
 {
     CanvasView view;
     for (Control* c : exposedControls(canvas)) {
-        if (c->kind() == Control::Kind::Label && view.words.isEmpty())
+        if (c->kind() == Control::Kind::Label && view.words.isEmpty()) {
             view.words = spokenText(*c);
+            view.wordsUnseen = static_cast<const Label&>(*c).text().isEmpty();
+        }
         const QRectF b = c->box();
         const bool fills = b.left() <= 0 && b.top() <= 0 && b.right() >= 100 && b.bottom() >= 100;
         if (c->kind() == Control::Kind::Image && fills && view.page.isEmpty())
@@ -336,34 +322,9 @@ CanvasView viewOf(const Canvas& canvas)
     return view;
 }
 
-QString distanceAndPlace(int distance, int place)
-{
-    return distanceAndPlaceWords().arg(distance).arg(place);
-}
-
 QString describeView(const CanvasView& now)
 {
-    if (now.words.isEmpty())
-        return now.page.isEmpty() ? QString() : joined(now.page, howToStart());
-    const QString words = isDistance(now.words) ? distanceWords().arg(now.words) : now.words;
-    return joined(words, now.page);
-}
-
-QString announcement(const CanvasView& before, const CanvasView& now)
-{
-    if (now == before)
-        return {};
-    // The title: a picture and no words.
-    if (now.words.isEmpty())
-        return now.page.isEmpty() || now.page == before.page ? QString() : joined(now.page, howToStart());
-    if (isDistance(now.words)) {
-        // The flight starts where the page gives way; from then on the
-        // distance counts on without a word.
-        if (now.page.isEmpty() && !before.page.isEmpty())
-            return flightStart() + distanceWords().arg(now.words);
-        return {};
-    }
-    return now.words == before.words ? QString() : now.words;
+    return now.wordsUnseen ? joined(now.page, now.words) : joined(now.words, now.page);
 }
 
 ControlAccessibility::~ControlAccessibility()
@@ -434,24 +395,29 @@ QAccessibleInterface* ControlAccessibility::notice() const
     return notice_ != 0 ? QAccessible::accessibleInterface(notice_) : nullptr;
 }
 
-void ControlAccessibility::queueReview()
+void ControlAccessibility::announce(const QString& words)
 {
-    if (reviewQueued_)
+    pending_ = words;
+    sayAfterThisStep();
+}
+
+void ControlAccessibility::sayAfterThisStep()
+{
+    if (sayingQueued_)
         return;
-    reviewQueued_ = true;
-    // After the step that changed the controls: its last change counts,
-    // not the steps in between (a page's picture before its words).
+    sayingQueued_ = true;
+    // Once the step that made the announcement is over: the canvas then
+    // shows all it has to (a page's picture and its words), and is called so.
     QTimer::singleShot(0, &canvas_, [this] {
-        reviewQueued_ = false;
-        review();
+        sayingQueued_ = false;
+        sayPending();
     });
 }
 
-void ControlAccessibility::review()
+void ControlAccessibility::sayPending()
 {
-    const CanvasView now = viewOf(canvas_);
-    const QString words = announcement(seen_, now);
-    seen_ = now;
+    const QString words = pending_;
+    pending_.clear();
     // The canvas is called by what it shows. A screen reader that keeps the
     // names it has read takes them anew from the object that has the focus
     // as it is told of the focus; told of it again, it reads nothing, while
@@ -487,8 +453,10 @@ void ControlAccessibility::refreshFocus()
 void ControlAccessibility::focusCameBack()
 {
     if (!focusedOnce_) {
+        // The screen reader reads the canvas as it takes the focus: what
+        // the step before said is heard that way.
         focusedOnce_ = true;
-        seen_ = viewOf(canvas_);
+        pending_.clear();
         return;
     }
     if (owed_.isEmpty() || !QAccessible::isActive())

@@ -4,8 +4,10 @@
 // What the canvas shows, told to screen readers through Qt's accessibility
 // (AT-SPI on Linux). The canvas paints its controls itself, so without this
 // a screen reader finds one unnamed area: here the label becomes a text
-// whose words are those painted, and each picture a graphic with a name.
-// None of it is made while no assistive technology listens.
+// whose words are those painted (or the spoken form the game gives beside
+// them), and each picture a graphic with a name. What is said as the game
+// goes is the game's to decide: it announces it through the canvas. None
+// of it is made while no assistive technology listens.
 
 #include "platform/window/canvas_reader.h"
 
@@ -28,8 +30,9 @@ void installCanvasAccessibility();
 // The canvas's objects and the drop-downs' (platform/accessibility/menu_accessibility.h).
 void installAccessibility();
 
-// The words a screen reader reads for a control: the label's text with
-// its CR LF as line breaks, a picture's name; nothing while hidden.
+// The words a screen reader reads for a control: the label's spoken form
+// (or its text, its CR LF as line breaks), a picture's name; nothing while
+// hidden.
 QString spokenText(const Control& c);
 
 // The controls a screen reader finds on the canvas, front to back: the
@@ -40,23 +43,17 @@ std::vector<Control*> exposedControls(const Canvas& canvas);
 // picture that fills the canvas (the title, a story or ending page), the
 // words are the label's.
 struct CanvasView {
-    QString words;   // the label's words, its CR LF as line breaks
+    QString words;   // the label's spoken words, its CR LF as line breaks
     QString page;    // the words of the picture that fills the canvas, if any
+    // The label shows nothing on the screen: its words, if it has any,
+    // tell what to do with the picture, and are read after it.
+    bool wordsUnseen = false;
     bool operator==(const CanvasView&) const = default;
 };
 CanvasView viewOf(const Canvas& canvas);
 
-// What a screen reader says at the name prompt: how far the flight went
-// and the place it earned.
-QString distanceAndPlace(int distance, int place);
-
 // What "where am I" reads on the canvas: what it shows now, in words.
 QString describeView(const CanvasView& now);
-
-// What is said when the canvas turns from one view to the next: the title
-// with how to start, a page's words, the flight's start; nothing for a
-// distance that counts on during a flight or for a view that did not turn.
-QString announcement(const CanvasView& before, const CanvasView& now);
 
 // The accessible objects of one canvas's controls, made when a screen
 // reader first asks for them or a control changes while one listens. Each
@@ -80,10 +77,9 @@ public:
     // which screen readers speak at once wherever the focus is. Null while
     // nothing has been announced.
     QAccessibleInterface* notice() const;
-    // Says what the canvas turned to, if anything, once the changes of the
-    // current step of the game are made, however many controls it changes.
-    void queueReview() override;
-    void review();
+    // Says `words` once the changes of the current step of the game are
+    // made, however many controls it changes; the last words of a step win.
+    void announce(const QString& words) override;
     // The canvas has the keyboard again. The first time, the screen reader
     // reads the canvas itself; afterwards (a box closed) what turned while
     // the focus was away is said then.
@@ -99,12 +95,14 @@ private:
     // Tells the screen reader again that the canvas has the focus, so that
     // it takes the canvas's new name (what it shows) for "where am I".
     void refreshFocus();
+    void sayAfterThisStep();
+    void sayPending();
 
     Canvas& canvas_;
     std::unordered_map<const Control*, Told> told_;
-    CanvasView seen_;
+    QString pending_;   // what the current step has to say
     QAccessible::Id notice_ = 0;
-    bool reviewQueued_ = false;
+    bool sayingQueued_ = false;
     bool focusedOnce_ = false;
     QString owed_;   // what turned while the focus was away
     void say(const QString& words);

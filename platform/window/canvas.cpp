@@ -4,6 +4,8 @@
 // painting is in canvas_painting.cpp, its keys and mouse in canvas_input.cpp.
 #include "platform/window/canvas.h"
 
+#include <QAccessible>
+
 #include <algorithm>
 #include <cmath>
 
@@ -122,6 +124,15 @@ QRect Canvas::toDevice(const QRectF& logical, QSize size) const
     const int x1 = int(std::lround(logical.right() * sx));
     const int y1 = int(std::lround(logical.bottom() * sy));
     return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+}
+
+void Canvas::announce(const QString& words)
+{
+    if (onAnnounce)
+        onAnnounce(words);
+    if (QAccessible::isActive())
+        if (CanvasReader* r = reader())
+            r->announce(words);
 }
 
 } // namespace platform

@@ -69,6 +69,17 @@ public:
 
     QSize sizeHint() const override { return {320, 320}; }
 
+    // Says `words` to a screen reader, if one listens, once the current step
+    // of the game is over: the game decides what is said as the canvas turns.
+    void announce(const QString& words);
+    // Told of each announcement, whether a screen reader listens or not.
+    std::function<void(const QString&)> onAnnounce;
+
+    // A page whose words must be heard: for `ms` from now the switch keys
+    // do not turn it (a press held from before gives no click either); the
+    // mouse still does at once.
+    void holdKeys(int ms);
+
     // Takes the keyboard back (after a menu or a box) and tells a screen
     // reader, which otherwise stays on the menu item it last read.
     void takeFocusBack();
@@ -114,6 +125,7 @@ private:
     bool stretchAheadQueued_ = false;
     int stretchedAhead_ = 0;   // since the last paint
     int switchDown_ = 0;           // the switch key held down, if any
+    qint64 keysHeldUntil_ = 0;     // on the switch clock: no key press counts before
     // The mouse and the switch keys are one switch. When its last press
     // that began a click was made, and by which: a second press soon after,
     // by either, is a double click's.

@@ -125,12 +125,15 @@ void Canvas::keyPressEvent(QKeyEvent* e)
     // be pressed twice without a release.
     if (e->isAutoRepeat() || switchDown_ != 0)
         return;
+    // A press while the page is held is not one: its release is none either.
+    const qint64 now = switchNow();
+    if (now < keysHeldUntil_)
+        return;
     switchDown_ = e->key();
     // A press at the switch point, as a mouse press there; a second press
     // within the double-click time of the one that began a click, by a key
     // or the mouse, is a double click's, and the press after that begins a
     // click again.
-    const qint64 now = switchNow();
     const bool second = firstPress_
                         && now - firstPress_->at < QGuiApplication::styleHints()->mouseDoubleClickInterval();
     if (second) {
@@ -153,6 +156,14 @@ void Canvas::keyReleaseEvent(QKeyEvent* e)
         return;
     switchDown_ = 0;
     releaseAt(switchPoint(), Qt::LeftButton);
+}
+
+void Canvas::holdKeys(int ms)
+{
+    keysHeldUntil_ = switchNow() + ms;
+    // A key pressed before the page showed and let go on it turns nothing.
+    if (switchDown_ != 0)
+        pressed_ = nullptr;
 }
 
 void Canvas::takeFocusBack()

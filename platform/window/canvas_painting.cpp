@@ -53,12 +53,9 @@ constexpr int kInkMargin = 2;
 void Canvas::controlChanged(const Control& c, const QRectF& oldBox)
 {
     // Told only while a screen reader listens: otherwise nothing is made.
-    if (QAccessible::isActive()) {
-        if (CanvasReader* r = reader()) {
+    if (QAccessible::isActive())
+        if (CanvasReader* r = reader())
             r->changed(const_cast<Control&>(c));
-            r->queueReview();
-        }
-    }
     if (c.kind() == Control::Kind::Label) {
         labelChanged(static_cast<const Label&>(c), oldBox);
         return;

@@ -6,6 +6,8 @@
 // makes of that is platform/accessibility's, which gives each canvas its
 // reader through setCanvasReaderMaker. With no maker, nothing is told.
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -19,8 +21,9 @@ public:
     virtual ~CanvasReader() = default;
     // A control changed while a screen reader listens.
     virtual void changed(Control& c) = 0;
-    // Once the changes of the current step of the game are made.
-    virtual void queueReview() = 0;
+    // Words the game has the canvas say, once the current step of the
+    // game is over.
+    virtual void announce(const QString& words) = 0;
     // The control leaves the canvas (or is destroyed).
     virtual void forget(Control& c) = 0;
     // The canvas has the keyboard again.

@@ -47,11 +47,12 @@ void Control::move(float left, float top, float width, float height)
         canvas_->controlChanged(*this, old);
 }
 
-void Label::setText(const QString& text)
+void Label::setText(const QString& text, const QString& spoken)
 {
-    if (text == text_)
+    if (text == text_ && spoken == spoken_)
         return;
     text_ = text;
+    spoken_ = spoken;
     changed();
 }
 

@@ -80,7 +80,11 @@ public:
     enum class Align { Left, Centre };
     Label() : Control(Kind::Label) {}
     const QString& text() const { return text_; }
-    void setText(const QString& text);
+    // The words shown, and those a screen reader reads for them (the game
+    // gives a spoken form where a voice cannot read what is shown). Without
+    // one, it reads what is shown.
+    void setText(const QString& text, const QString& spoken = {});
+    const QString& spoken() const { return spoken_; }
     QColor textColor() const { return color_; }
     void setTextColor(QColor c);
     Align alignment() const { return align_; }
@@ -91,6 +95,7 @@ public:
 private:
     friend class Canvas;
     QString text_;
+    QString spoken_;
     QColor color_ = Qt::black;
     // Where its text lies on a canvas of size inkedFor_ (device pixels): a
     // repaint elsewhere skips it, a change repaints only there.

@@ -9,6 +9,9 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <set>
 #include <type_traits>
 #include <utility>
 
@@ -165,10 +170,83 @@ private:
     QSize laidOut_;
 };
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title)
+// The keys the X server has down now, by their key codes (Qt's native scan
+// codes); none on another window system.
+std::vector<quint32> keysDownOnTheServer()
+{
+    std::vector<quint32> down;
+    xcb_connection_t* c = x11::connection();
+    if (!c)
+        return down;
+    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (!keymap)
+        return down;
+    for (quint32 code = 0; code < 256; ++code)
+        if (keymap->keys[code / 8] >> (code % 8) & 1)
+            down.push_back(code);
+    std::free(keymap);
+    return down;
+}
+
+// What a field takes of the keys: none that were down as its box opened,
+// until they are let go (the space bar or Return held on from the flight
+// would type a blank or close the box), and no repeat of a key whose press
+// it did not see.
+class KeysFromNowOn final : public QObject {
+public:
+    KeysFromNowOn(QObject* parent, const std::vector<quint32>& heldAtOpening)
+        : QObject(parent), held_(heldAtOpening.begin(), heldAtOpening.end())
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, e);
+        const auto* key = static_cast<const QKeyEvent*>(e);
+        const bool press = e->type() == QEvent::KeyPress;
+        const quint32 code = key->nativeScanCode();
+        if (code != 0 && held_.count(code) != 0) {
+            if (!press && !key->isAutoRepeat())
+                held_.erase(code);
+            return true;
+        }
+        if (press) {
+            if (key->isAutoRepeat() && pressedHere_.count(key->key()) == 0)
+                return true;
+            pressedHere_.insert(key->key());
+        } else if (!key->isAutoRepeat()) {
+            pressedHere_.erase(key->key());
+        }
+        return false;
+    }
+
+private:
+    std::set<quint32> held_;
+    std::set<int> pressedHere_;
+};
+
+// The box's title as a screen reader reads it.
+void nameBox(QWidget& box, const SpokenBox& spoken)
+{
+    if (!spoken.title.isEmpty())
+        box.setAccessibleName(spoken.title);
+}
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
+             const SpokenBox& spoken = {})
 {
     PlacedBox<QMessageBox> box(parent, icon, title, lines(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    nameBox(box, spoken);
+    if (!spoken.text.isEmpty()) {
+        // Orca reads a message box's text as it opens only when the box has
+        // a description beside its label: it then reads the two.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setAccessibleName(spoken.text);
+        box.setAccessibleDescription(spoken.note.isEmpty() ? spoken.text : spoken.note);
+    }
     box.widen();
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -176,9 +254,9 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const
 
 } // namespace
 
-void QtDialogs::message(const QString& text, const QString& title)
+void QtDialogs::message(const QString& text, const QString& title, const SpokenBox& spoken)
 {
-    showBox(parent_, QMessageBox::NoIcon, text, title);
+    showBox(parent_, QMessageBox::NoIcon, text, title, spoken);
 }
 
 void QtDialogs::error(const QString& text, const QString& title)
@@ -186,16 +264,26 @@ void QtDialogs::error(const QString& text, const QString& title)
     showBox(parent_, QMessageBox::Critical, text, title);
 }
 
-QString QtDialogs::input(const QString& prompt, const QString& title, const QString& heard)
+QString QtDialogs::input(const QString& prompt, const QString& title, const SpokenBox& spoken)
 {
     PlacedBox<QInputDialog> box(parent_, parent_);
     box.setWindowTitle(title);
+    nameBox(box, spoken);
     // Read with the box's title as it opens.
-    box.setAccessibleDescription(heard);
+    box.setAccessibleDescription(spoken.note);
     box.widen();
     box.setLabelText(lines(prompt));
     box.setInputMode(QInputDialog::TextInput);
     box.setTextValue(QString());
+    if (auto* field = box.findChild<QLineEdit*>()) {
+        field->installEventFilter(new KeysFromNowOn(field, keysHeldNow ? keysHeldNow() : keysDownOnTheServer()));
+        // The field is called by the prompt: said in the spoken form.
+        if (!spoken.text.isEmpty())
+            field->setAccessibleName(spoken.text);
+    }
+    if (!spoken.text.isEmpty())
+        if (auto* label = box.findChild<QLabel*>())
+            label->setAccessibleName(spoken.text);
     box.setWindowModality(Qt::ApplicationModal);
     if (box.exec() != QDialog::Accepted)
         return {};

@@ -7,21 +7,32 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class QWidget;
 
 namespace platform {
+
+// What a screen reader is given for a box, where it is not what the box
+// shows (the Japanese voice cannot read kanji); empty: what is shown.
+struct SpokenBox {
+    QString title = {};   // for the box's title
+    QString text = {};    // for its text, or the prompt
+    QString note = {};    // said beside them as the box opens
+};
 
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // A message box: the text, OK only, no icon.
-    virtual void message(const QString& text, const QString& title) = 0;
+    virtual void message(const QString& text, const QString& title, const SpokenBox& spoken = {}) = 0;
     // The box that tells the player why the game has to end.
     virtual void error(const QString& text, const QString& title) = 0;
     // A one-line input box with OK and Cancel, its field empty at first.
-    // Cancel gives the empty text. `heard` is what a screen reader says of
-    // the box beside its title and prompt.
-    virtual QString input(const QString& prompt, const QString& title, const QString& heard = {}) = 0;
+    // Cancel gives the empty text. A key held down as the box opens types
+    // nothing until it is let go and pressed again.
+    virtual QString input(const QString& prompt, const QString& title, const SpokenBox& spoken = {}) = 0;
     // A question with a warning and two buttons: `again` (the default, also
     // Return and Escape: the answer that loses nothing) and `giveUp`. True
     // when the player chose `again`; a box closed from outside gives false.
@@ -37,11 +48,15 @@ class QtDialogs final : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
-    void message(const QString& text, const QString& title) override;
+    void message(const QString& text, const QString& title, const SpokenBox& spoken = {}) override;
     void error(const QString& text, const QString& title) override;
-    QString input(const QString& prompt, const QString& title, const QString& heard = {}) override;
+    QString input(const QString& prompt, const QString& title, const SpokenBox& spoken = {}) override;
     bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp) override;
     void closeAll() override;
+
+    // The keys held down now, by their native scan codes: the X server's
+    // word on its keyboard; tests set their own.
+    std::function<std::vector<quint32>()> keysHeldNow;
 
 private:
     QPointer<QWidget> parent_;

@@ -46,13 +46,16 @@ RANKING_MENU = 3        # メニュウ, オプション, 初期化スタート, 
 
 OPEN0 = "\nあるところに\nとおいい　よるのほしぞらに\nあこがれをもった　せいねんが　いました。"
 OPEN1 = "\nそこで\nせいねんは　ろうではねをつくり　\nうちゅうへと　とびだったのです。"
-MELTING = "つ、翼が溶ける"
-FALLEN = "望みも達せられぬまま\n死んでしまった青年の魂は\n永久に宇宙を彷徨うのです。"
+# What a screen reader is given is in kana where the screen shows kanji:
+# the Japanese voice cannot read kanji.
+MELTING = "つ、つばさがとける"
+FALLEN = "のぞみも　たっせられぬまま\nしんでしまった　せいねんの　たましいは\nとわに　うちゅうを　さまようのです。"
+HOW_TO_START = "クリック、スペースキーかリターンキーではじまります。"
 HERO = "ミルテオ"
 PICTURE_WORDS = {
-    "stt.bmp": "タイトル「ホシワタリ」。夜のふるさとの丘から、翼の青年が遠くの星へ飛び立つ絵",
-    "open0.bmp": "夜の丘に立つ小さな青年が、空に光る星へ手をのばしている絵",
-    "open1.bmp": "ろうの翼の青年が、町の明かりのともるふるさとをはなれ、星をめざして宇宙へのぼっていく絵",
+    "stt.bmp": "タイトル「ホシワタリ」。よるの　ふるさとの　おかから、つばさの　せいねんが　とおくの　ほしへ　とびたつ　え",
+    "open0.bmp": "よるの　おかに　たつ　ちいさな　せいねんが、そらに　ひかる　ほしへ　てを　のばしている　え",
+    "open1.bmp": "ろうの　つばさの　せいねんが、まちの　あかりの　ともる　ふるさとを　はなれ、ほしを　めざして　うちゅうへ　のぼっていく　え",
 }
 # The table the ranking box lists: one entry and four places never filled.
 TABLE = (b"HOSHI" + b" " * 5 + struct.pack("<h", 17)) + (bytes(10) + struct.pack("<h", 0)) * 4
@@ -224,7 +227,8 @@ def start(run, bus, reader, label, table=None, extra_env=None):
     game.find_canvas()
     h.wait_until(lambda: reader.graphics() == [PICTURE_WORDS["stt.bmp"]], 20,
                  "the title picture, described, in the accessible tree", interval=0.1)
-    h.check(reader.label_text() == "", f"the label reads {reader.label_text()!r} on the title")
+    h.wait_until(lambda: reader.label_text() == HOW_TO_START, 10, "the label reading how to start on the title",
+                 interval=0.05)
     return game
 
 
@@ -269,7 +273,7 @@ def reader_case(run, bus, reader):
 
     game.click_canvas(0.5, 0.7)
     h.expect_flight(run, game)
-    reader.wait_label("1", "the flight start")
+    reader.wait_label("きょり 1", "the flight start")
     # The story picture is hidden: the hero is the one picture left.
     wait_graphics(reader, [HERO], "the flight")
 
@@ -278,7 +282,7 @@ def reader_case(run, bus, reader):
     points = [game.canvas_point(0.4, 0.5), game.canvas_point(0.6, 0.6)]
     for i in range(4):
         run.display.click(*points[i % 2])
-    reader.wait_label("3", "the distance after four beats")
+    reader.wait_label("きょり 3", "the distance after four beats")
 
     # Beats in quick succession lift him past the top: the wings melt. The
     # words may give way to the distance at once; their event stays heard.
@@ -297,7 +301,7 @@ def reader_case(run, bus, reader):
     game.click_canvas(0.5, 0.5)
     h.expect_picture(run, game, "stt.bmp", label="title-again")
     wait_graphics(reader, [PICTURE_WORDS["stt.bmp"]], "the title again")
-    h.wait_until(lambda: reader.label_text() == "", 10, "the empty label on the title again")
+    h.wait_until(lambda: reader.label_text() == HOW_TO_START, 10, "how to start on the title again")
 
     box = ranking_box(run, game, reader)
     words = box_words(reader, box)
@@ -350,7 +354,7 @@ def keys_case(run, bus, reader):
 
     keys.press("space")
     h.expect_flight(run, game)
-    reader.wait_label("1", "the flight start by the space bar")
+    reader.wait_label("きょり 1", "the flight start by the space bar")
 
     # Eight beats, each a single press: every second one counts, up to
     # distance 5. A beat in every 0.7 s lifts the hero faster than the
@@ -358,9 +362,9 @@ def keys_case(run, bus, reader):
     for beat in range(1, 9):
         keys.press("space" if beat % 2 else "Return")
         if beat % 2 == 0:
-            reader.wait_label(str(1 + beat // 2), f"the distance after beat {beat}")
+            reader.wait_label(f"きょり {1 + beat // 2}", f"the distance after beat {beat}")
     h.expect_flight(run, game)
-    h.check(reader.said()[-4:] == ["2", "3", "4", "5"], f"the distances said: {reader.said()!r}")
+    h.check(reader.said()[-4:] == ["きょり 2", "きょり 3", "きょり 4", "きょり 5"], f"the distances said: {reader.said()!r}")
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
@@ -413,7 +417,9 @@ def held_case(run, bus, reader):
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
 
-PROMPT = "1位を取りました。\nなんて長い距離でしょう、\n名前を入れてね！（半角10文字）"
+# Shown with its kanji, read in kana.
+PROMPT_NAME = "1い"
+PROMPT = "1いを　とりました。\nなんて　ながい　きょりでしょう、\nなまえを　いれてね！（はんかく 10もじ）"
 
 
 def prompt_case(run, bus, reader):
@@ -426,7 +432,8 @@ def prompt_case(run, bus, reader):
 
     def prompt():
         app = reader.app()
-        found = [c for c in app if c is not None and c.getRoleName() == "dialog" and c.name == "1位"] if app else []
+        # Titled 1位 on the screen, called by its kana to a screen reader.
+        found = [c for c in app if c is not None and c.getRoleName() == "dialog" and c.name == PROMPT_NAME] if app else []
         return found[0] if found else None
     box = h.wait_until(prompt, 10, "the name prompt in the accessible tree", interval=0.05)
     words = box_words(reader, box)
@@ -467,8 +474,8 @@ sys.argv = ["orca", "--debug", "--debug-file", log]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 """
 
-TITLE_WORDS = PICTURE_WORDS["stt.bmp"] + "\nクリック、スペースキーかリターンキーで始まります。"
-FLIGHT_START = "飛び立った。距離 1"
+TITLE_WORDS = PICTURE_WORDS["stt.bmp"] + "\n" + HOW_TO_START
+FLIGHT_START = "とびたった。きょり 1"
 END0 = "ほしにおりたつと\nそこは\nあれはてた　さばくの　ちでした"
 END1 = "せいねんの　あこがれた\nきらきらひかる　あのほしは\nとおいいところでしか\nみられないものだったのです"
 
@@ -553,6 +560,18 @@ class SpaceBar:
         self.run.display.run("xdotool", "key", "--delay", "30", "space", "space")
         self.last = time.monotonic()
 
+    def press_until(self, done, what, tries=4, wait_s=2):
+        """Presses, one at a time, until `done` gives something, and gives
+        it: a page that ends a flight takes no key in its first moments, so
+        that its words are heard, and a player presses again."""
+        for _ in range(tries):
+            self.press()
+            try:
+                return h.wait_until(done, wait_s, what, interval=0.05)
+            except h.Failure:
+                continue
+        raise h.Failure(f"{what}: not after {tries} presses")
+
 
 class Steering:
     """Where the hero is and how far he has flown, read from the accessible
@@ -597,6 +616,12 @@ class Steering:
             return None
 
 
+def distance_of(words):
+    """The distance the label reads during a flight ("きょり 12"), or None."""
+    found = re.fullmatch(r"きょり (\d+)", words or "")
+    return int(found.group(1)) if found else None
+
+
 def fly_by_keys(keys, steering, distance, aim=0.6):
     """A flight until the label reads `distance`: a beat whenever the hero
     is below `aim` of the height."""
@@ -607,7 +632,8 @@ def fly_by_keys(keys, steering, distance, aim=0.6):
         if seen is None or seen[0] is None:
             continue
         words, altitude = seen
-        if words == str(distance) or not words.isdigit() and words != MELTING:
+        flown = distance_of(words)
+        if flown == distance or flown is None and words != MELTING:
             return words
         if altitude is not None and altitude < aim:
             keys.beat()
@@ -662,7 +688,7 @@ def orca_case(run, bus, _reader):
     # wings, then left alone to the bottom.
     steering = Steering(game)
     reached = fly_by_keys(keys, steering, 31)
-    h.check(reached == "31", f"the flight ended at {reached!r}")
+    h.check(distance_of(reached) == 31, f"the flight ended at {reached!r}")
     mark = orca.mark()
     beats = 0
     while not orca.said_since(mark, MELTING):
@@ -675,10 +701,9 @@ def orca_case(run, bus, _reader):
     # which place that is; how far he flew is what the entry keeps in
     # scr.dat once the game is closed.
     mark = orca.mark()
-    keys.press()
-    prompt = h.wait_until(lambda: run.display.windows("1位"), 10, "the name prompt titled 1位")[0]
-    orca.wait_said("、1位", "the prompt's distance and place", after=mark)
-    heard_match = next(m for u in orca.said()[mark:] for m in [re.search(r"距離 (\d+)、1位", u)] if m)
+    prompt = keys.press_until(lambda: run.display.windows("1位"), "the name prompt titled 1位")[0]
+    orca.wait_said("、いちい", "the prompt's distance and place", after=mark)
+    heard_match = next(m for u in orca.said()[mark:] for m in [re.search(r"きょり (\d+)、いちい", u)] if m)
     prompt_heard, prompt_distance = heard_match.group(0), int(heard_match.group(1))
     run.display.activate(prompt)
     run.display.run("xdotool", "type", "--delay", "40", "HOSHI")
@@ -700,11 +725,9 @@ def orca_case(run, bus, _reader):
     h.check(reached.lstrip("\n") == END0, f"the flight ended at {reached!r}")
     mark = orca.mark()
     orca.wait_said(END0, "the first ending page", after=mark - 1)
-    keys.press()
-    orca.wait_said(END1, "the second ending page", after=mark)
+    keys.press_until(lambda: orca.said_since(mark, END1), "the second ending page")
     mark = orca.mark()
-    keys.press()
-    orca.wait_said(TITLE_WORDS, "the title after the ending", after=mark)
+    keys.press_until(lambda: orca.said_since(mark, TITLE_WORDS), "the title after the ending")
 
     # Every text of the game that Orca said, in order: each once where it
     # was shown (the title also whenever the focus came back to it).
@@ -714,11 +737,25 @@ def orca_case(run, bus, _reader):
     said = said[:flat_from] + said[flat_to:]
     heard = [w for w in (game_words(u, expected) for u in said) if w is not None]
     h.log(f"Orca said, of the game's words: {heard!r}")
+    # The beats towards the top go on until Orca is heard to say the
+    # melting words, which it does a moment after the game: a beat in that
+    # moment may take him back up from below the top, and the wings melt
+    # again, in words again. Each melting is said; the order is judged.
+    heard = [w for i, w in enumerate(heard) if not (w == MELTING and i > 0 and heard[i - 1] == MELTING)]
     # As the window is active again after the prompt, Orca reads the focused
     # canvas of its own accord at times, beside the game's notification.
     after_prompt = expected.index(prompt_heard) + 1
     read_twice = expected[:after_prompt] + [TITLE_WORDS] + expected[after_prompt:]
     h.check(heard in (expected, read_twice), f"Orca's words differ from the game's, in order: {heard!r}")
+    # The prompt is called by its title's kana, and the Japanese voice says
+    # every line of the game Orca spoke: "(en)" marks a word it could not.
+    prompt_said = next(u for u in said if prompt_heard in u)
+    h.check(prompt_said.startswith(PROMPT_NAME + " "), f"Orca called the name prompt {prompt_said!r}")
+    for words in sorted(set(heard)):
+        phonemes = subprocess.run(["espeak-ng", "-v", "ja", "-q", "-x", words], capture_output=True,
+                                  text=True, check=True).stdout
+        h.check("(en)" not in phonemes, f"the Japanese voice cannot say all of {words!r}: {phonemes!r}")
+    h.log(f"espeak-ng's Japanese voice says each of the {len(set(heard))} lines")
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
     with open(os.path.join(game.folder, h.SCORE_FILE), "rb") as f:

@@ -3,7 +3,14 @@
 """A long flight that enters the ranking: 無限モード ticked from the menu, a
 flight past distance 30 held level by the player's wing beats, the fall to
 the bottom, the click that starts the new game, the name prompt titled 1位,
-a typed name, and the score file's bytes after the window closes."""
+a typed name, and the score file's bytes after the window closes.
+
+--case typed: the prompt opened by a click, HOSHI typed and Return.
+--case keys-on: the keys of a player who plays by the space bar and goes on
+pressing: the space bar held through the fall and the death, let go there
+(the page stays), pressed again with Return held down as the prompt opens
+(Return's repeats do not close it), three presses of the space bar in the
+field, then Bob and Return: the name saved is Bob."""
 
 import os
 import struct
@@ -38,7 +45,14 @@ def fly_level(game, started, beats):
     h.log(f"{beats} wing beats, at most {late * 1000:.0f} ms late")
 
 
-def scenario(run, args):
+def saved_entry(folder, name, distance):
+    with open(os.path.join(folder, h.SCORE_FILE), "rb") as f:
+        data = f.read()
+    expected = name.encode("ascii").ljust(10, b" ") + struct.pack("<h", distance) + bytes(48)
+    h.check(data == expected, f"scr.dat is\n  {data.hex()}\nnot\n  {expected.hex()}")
+
+
+def typed_case(run, _args):
     folder = run.copy_stage("name-prompt")
     game = run.start(folder)
     game.find_canvas()
@@ -80,11 +94,59 @@ def scenario(run, args):
 
     game.close()
     h.check(game.wait_exit() == 0, "closing after the entry did not exit with 0")
-    with open(os.path.join(folder, h.SCORE_FILE), "rb") as f:
-        data = f.read()
-    distance = 1 + BEATS // 2
-    expected = NAME.encode("ascii").ljust(10, b" ") + struct.pack("<h", distance) + bytes(48)
-    h.check(data == expected, f"scr.dat is\n  {data.hex()}\nnot\n  {expected.hex()}")
+    saved_entry(folder, NAME, 1 + BEATS // 2)
+
+
+def keys_on_case(run, _args):
+    folder = run.copy_stage("name-prompt-keys")
+    game = run.start(folder)
+    game.find_canvas()
+    h.tick_infinite_mode(run, game)
+    game.click_canvas(0.5, 0.5)
+    h.expect_picture(run, game, "open0.bmp")
+    game.click_canvas(0.5, 0.6)
+    h.expect_picture(run, game, "open1.bmp")
+    game.click_canvas(0.5, 0.7)
+    fly_level(game, time.monotonic(), BEATS)
+    run.display.activate(game.wid)
+
+    def keys(*args):
+        run.display.run("xdotool", *args)
+
+    # The space bar held down from the last beat on: one press, however
+    # long it repeats, while he falls; let go on the death page, it turns
+    # nothing.
+    keys("keydown", "space")
+    wait_for_words(run, game, death_words, 3, 20, "the death words with the space bar held")
+    time.sleep(1.0)
+    keys("keyup", "space")
+    time.sleep(0.5)
+    wait_for_words(run, game, death_words, 3, 5, "the death words after the space bar was let go",
+                   label="death-after-release")
+    h.check(not run.display.windows(PROMPT_TITLE), "letting go of the held space bar opened the name prompt")
+
+    # Pressed again, with Return held down beside it: the prompt opens as
+    # the space bar is let go, with Return still down.
+    keys("keydown", "space")
+    keys("keydown", "Return")
+    keys("keyup", "space")
+    prompt = h.wait_until(lambda: run.display.windows(PROMPT_TITLE), 10, f"the name prompt titled {PROMPT_TITLE}")[0]
+    run.display.activate(prompt)
+    time.sleep(1.5)   # Return's repeats reach the box
+    h.check(run.display.windows(PROMPT_TITLE), "Return held down from before the prompt closed it")
+    keys("keyup", "Return")
+    keys("key", "--delay", "150", "space", "space", "space")
+    keys("type", "--delay", "60", "Bob")
+    keys("key", "Return")
+    h.wait_until(lambda: not run.display.windows(PROMPT_TITLE), 10, "the name prompt to close")
+    h.expect_picture(run, game, "stt.bmp", label="title-after-prompt")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing after the entry did not exit with 0")
+    saved_entry(folder, "Bob", 1 + BEATS // 2)
+
+
+def scenario(run, args):
+    h.run_cases(args, [("typed", typed_case), ("keys-on", keys_on_case)], lambda _name, fn: fn(run, args))
 
 
 if __name__ == "__main__":

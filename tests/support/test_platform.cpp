@@ -8,9 +8,9 @@
 
 namespace testing_support {
 
-void ScriptedDialogs::message(const QString& text, const QString& title)
+void ScriptedDialogs::message(const QString& text, const QString& title, const platform::SpokenBox& spoken)
 {
-    shown.push_back({ShownBox::Message, text, title});
+    shown.push_back({ShownBox::Message, text, title, spoken});
     if (whileOpen)
         whileOpen(shown.back());
 }
@@ -22,9 +22,9 @@ void ScriptedDialogs::error(const QString& text, const QString& title)
         whileOpen(shown.back());
 }
 
-QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& heard)
+QString ScriptedDialogs::input(const QString& prompt, const QString& title, const platform::SpokenBox& spoken)
 {
-    shown.push_back({ShownBox::Input, prompt, title, heard});
+    shown.push_back({ShownBox::Input, prompt, title, spoken});
     // Closed from outside or not, the box gives what the player typed.
     if (whileOpen)
         whileOpen(shown.back());
@@ -184,6 +184,8 @@ void Game::start()
     });
     if (setUpScoreFile)
         setUpScoreFile(FomTestAccess::scoreFile(*fom_));
+    if (beforeStart)
+        beforeStart(*fom_);
     fom_->start();
 }
 

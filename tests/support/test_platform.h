@@ -28,14 +28,14 @@ struct ShownBox {
     enum Kind { Message, Error, Input, Question } kind;
     QString text;
     QString title;
-    QString heard = {};   // what a screen reader says of it beside its words
+    platform::SpokenBox spoken = {};   // what a screen reader is given for it
 };
 
 class ScriptedDialogs final : public platform::Dialogs {
 public:
-    void message(const QString& text, const QString& title) override;
+    void message(const QString& text, const QString& title, const platform::SpokenBox& spoken = {}) override;
     void error(const QString& text, const QString& title) override;
-    QString input(const QString& prompt, const QString& title, const QString& heard = {}) override;
+    QString input(const QString& prompt, const QString& title, const platform::SpokenBox& spoken = {}) override;
     bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp) override;
     void closeAll() override { ++closeAllCalls; }
 
@@ -192,6 +192,9 @@ public:
     // built and before its start-up runs (to set its lock's wait, or faults
     // in the calls that write it).
     std::function<void(platform::RecordFile&)> setUpScoreFile;
+    // When set before start(), called with the window once it is built and
+    // before its start-up runs (to listen to what it says from the first).
+    std::function<void(FOM&)> beforeStart;
     // The lines the window had for standard error.
     std::vector<QString> errorLines;
     // When set before start(), the sounds page's boxes and the voice it

@@ -6,9 +6,11 @@
 #include "platform/window/dialogs.h"
 #include "qstring_printer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -295,5 +297,109 @@ TEST(Question, GivesTrueForTheFirstButtonAndForWhatLosesNothing)
         EXPECT_EQ(labels, (QStringList{giveUp, again})) << c.what;
         EXPECT_EQ(icon, QMessageBox::Warning) << c.what;
         EXPECT_TRUE(modal) << c.what;
+    }
+}
+
+namespace {
+
+// A key event as the window system gives it, with its key code.
+void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, quint32 code, const QString& text, bool repeat = false)
+{
+    QKeyEvent e(type, key, Qt::NoModifier, code, 0, 0, text, repeat);
+    QApplication::sendEvent(to, &e);
+}
+
+// X key codes of a PC keyboard.
+constexpr quint32 kSpaceCode = 65, kReturnCode = 36, kBackspaceCode = 22, kXCode = 53;
+
+} // namespace
+
+TEST(NamePrompt, KeysDownAsItOpensTypeNothingUntilLetGoAndPressedAgain)
+{
+    platform::QtDialogs dialogs;
+    // The space bar and Return held on from the flight as the box opens.
+    dialogs.keysHeldNow = [] { return std::vector<quint32>{kSpaceCode, kReturnCode}; };
+    QString whileHeld = QStringLiteral("(no box)"), typed;
+    bool openWhileHeld = false;
+    WhenTheBoxOpens player([&](QWidget* box) {
+        QLineEdit* edit = field(box);
+        ASSERT_NE(edit, nullptr);
+        for (int i = 0; i < 5; ++i)   // the held space bar's repeats
+            sendKey(edit, QEvent::KeyPress, Qt::Key_Space, kSpaceCode, QStringLiteral(" "));
+        sendKey(edit, QEvent::KeyPress, Qt::Key_Return, kReturnCode, QStringLiteral("\r"));
+        // A repeat of a key whose press came before the box.
+        sendKey(edit, QEvent::KeyPress, Qt::Key_X, kXCode, QStringLiteral("x"), true);
+        whileHeld = edit->text();
+        openWhileHeld = box->isVisible();
+        sendKey(edit, QEvent::KeyRelease, Qt::Key_Space, kSpaceCode, QStringLiteral(" "));
+        sendKey(edit, QEvent::KeyRelease, Qt::Key_Return, kReturnCode, QStringLiteral("\r"));
+        // Typed now: the keys are the player's. A key pressed here repeats.
+        QTest::keyClicks(edit, QStringLiteral("Bobb"));
+        sendKey(edit, QEvent::KeyPress, Qt::Key_Backspace, kBackspaceCode, QString());
+        sendKey(edit, QEvent::KeyPress, Qt::Key_Backspace, kBackspaceCode, QString(), true);
+        sendKey(edit, QEvent::KeyRelease, Qt::Key_Backspace, kBackspaceCode, QString());
+        sendKey(edit, QEvent::KeyPress, Qt::Key_Space, kSpaceCode, QStringLiteral(" "));
+        sendKey(edit, QEvent::KeyRelease, Qt::Key_Space, kSpaceCode, QStringLiteral(" "));
+        QTest::keyClicks(edit, QStringLiteral("b"));
+        typed = edit->text();
+        button(box, QDialogButtonBox::Ok)->click();
+    });
+    WhenTheBoxOpens::stuck = false;
+    const QString given = dialogs.input(kPrompt, QStringLiteral("1位"));
+    ASSERT_TRUE(player.opened);
+    EXPECT_FALSE(WhenTheBoxOpens::stuck);
+    EXPECT_EQ(whileHeld, QString()) << "the held keys typed into the field";
+    EXPECT_TRUE(openWhileHeld) << "the held Return closed the box";
+    EXPECT_EQ(typed, QStringLiteral("Bo b"));
+    EXPECT_EQ(given, QStringLiteral("Bo b"));
+}
+
+TEST(Boxes, AScreenReaderReadsTheSpokenFormWhileTheBoxShowsItsText)
+{
+    const auto nameOf = [](QWidget* w) {
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        return i ? i->text(QAccessible::Name) : QStringLiteral("(none)");
+    };
+    platform::QtDialogs dialogs;
+    {
+        QString shown, read, described, title;
+        WhenTheBoxOpens player([&](QWidget* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            shown = label->text();
+            read = nameOf(label);
+            // Orca reads the text as the box opens only with a description.
+            described = box->accessibleDescription();
+            title = box->windowTitle();
+            qobject_cast<QMessageBox*>(box)->buttons()[0]->click();
+        });
+        dialogs.message(QStringLiteral("羽が溶けて\r\n死にます。"), QStringLiteral("ホシワタリ"),
+                        {.text = QStringLiteral("はねが　とけて\nしにます。")});
+        ASSERT_TRUE(player.opened);
+        EXPECT_EQ(shown, QStringLiteral("羽が溶けて\n死にます。"));
+        EXPECT_EQ(read, QStringLiteral("はねが　とけて\nしにます。"));
+        EXPECT_EQ(described, QStringLiteral("はねが　とけて\nしにます。"));
+        EXPECT_EQ(title, QStringLiteral("ホシワタリ"));
+    }
+    {
+        QString shown, labelRead, fieldRead, described, title, titleRead;
+        WhenTheBoxOpens player([&](QWidget* box) {
+            shown = labelTexts(box).join('|');
+            title = box->windowTitle();
+            titleRead = nameOf(box);
+            labelRead = nameOf(box->findChild<QLabel*>());
+            fieldRead = nameOf(field(box));
+            described = box->accessibleDescription();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        dialogs.input(kPrompt, QStringLiteral("1位"),
+                      {QStringLiteral("1い"), QStringLiteral("1いを　とりました。"), QStringLiteral("きょり 31、いちい")});
+        ASSERT_TRUE(player.opened);
+        EXPECT_EQ(shown, kPromptLines);
+        EXPECT_EQ(labelRead, QStringLiteral("1いを　とりました。"));
+        EXPECT_EQ(fieldRead, QStringLiteral("1いを　とりました。"));
+        EXPECT_EQ(described, QStringLiteral("きょり 31、いちい"));
+        EXPECT_EQ(title, QStringLiteral("1位"));
+        EXPECT_EQ(titleRead, QStringLiteral("1い"));
     }
 }
