@@ -57,6 +57,15 @@ double levelAbove(const Samples& s, int rate, int64_t from, int64_t count, doubl
     return std::sqrt(power);
 }
 
+double levelBetween(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz)
+{
+    if (!inside(s, from, count))
+        return 0;
+    double power = 0;
+    eachBin(s, rate, from, count, loHz, hiHz, [&power](double, double p) { power += p; });
+    return std::sqrt(power);
+}
+
 double centroidOf(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz)
 {
     if (!inside(s, from, count))

@@ -17,6 +17,9 @@ namespace sound_test {
 // loud low sound from leaking into it.
 double levelAbove(const Samples& s, int rate, int64_t from, int64_t count, double hz);
 
+// The level of what lies between loHz and hiHz, as levelAbove.
+double levelBetween(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz);
+
 // The centre of the spectrum's energy between loHz and hiHz, in Hz.
 double centroidOf(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz);
 
