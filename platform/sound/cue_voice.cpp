@@ -193,8 +193,9 @@ double CueVoice::shotSample(Shot& shot) const
     ++shot.age;
     switch (shot.sound) {
     case CueSound::Beat:
-        // A soft rustle: a short burst of noise between 1.4 and 3.6 kHz.
-        return 0.5 * noiseBand(1400, 3600, kTwoPi * 1400 * t) * std::exp(-t / 0.012) * envelope(t, length, 0.004);
+        // A soft rustle: a short burst of noise between 1.8 and 4.2 kHz, above
+        // the tone.
+        return 0.45 * noiseBand(1800, 4200, kTwoPi * 1800 * t) * std::exp(-t / 0.012) * envelope(t, length, 0.004);
     case CueSound::CountedBeat: {
         // A plucked string at 2.6 kHz: struck bright, its overtone dying
         // first.
