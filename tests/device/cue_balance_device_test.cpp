@@ -137,6 +137,7 @@ TEST_F(CueBalanceAtTheDevice, TheToneStandsWellAboveTheTuneDuringAFlight)
         flight.push_back({hz, recorder().size()});
         ASSERT_TRUE(recorder().waitForMore(kMonitorRate, kWaitMs));
     }
+    const QString volumeDuring = tuneVolume();
     cues.setTone(0);
     const std::vector<int16_t> s = recorder().samples();
     const auto tuneInBand = [&s](int64_t from, int64_t count, double toneHz) {
@@ -169,7 +170,7 @@ TEST_F(CueBalanceAtTheDevice, TheToneStandsWellAboveTheTuneDuringAFlight)
                 dB(tuneAlone), dB(tuneBehind), leastMargin);
 
     // The flight over, the tune comes back to the volume it had.
-    EXPECT_NE(tuneVolume(), volumeBefore) << "still stepped back right after the tone";
+    EXPECT_NE(volumeDuring, volumeBefore) << "the tune's volume during the flight";
     EXPECT_TRUE(waitUntil([&volumeBefore] { return tuneVolume() == volumeBefore; }))
         << qPrintable(tuneVolume()) << " after the flight, " << qPrintable(volumeBefore) << " before";
     tunePlayer.command(QStringLiteral("close"));
@@ -182,6 +183,7 @@ TEST_F(CueBalanceAtTheDevice, EachShortSoundComesInAndGoesOutWithoutAClick)
 {
     CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
     constexpr double kToneHz = 800;
+    const int64_t toneFrom = recorder().size();
     cues.setTone(kToneHz);
     ASSERT_TRUE(hears(kToneHz));
     ASSERT_TRUE(recorder().waitForMore(200 * kMs, kWaitMs));
@@ -189,6 +191,12 @@ TEST_F(CueBalanceAtTheDevice, EachShortSoundComesInAndGoesOutWithoutAClick)
     const double tone = levelBetween(steady, kMonitorRate, int64_t(steady.size()) - 100 * kMs, 100 * kMs,
                                      kToneHz - kToneBandHz, kToneHz + kToneBandHz);
     ASSERT_GT(tone, 0.05);
+    // The tone's own start, from silence.
+    double toneStart = 0;
+    for (int64_t at = toneFrom; at + 5 * kMs <= int64_t(steady.size()); at += kMs)
+        toneStart = std::max(toneStart, sound_test::levelAbove(steady, kMonitorRate, at, 5 * kMs, 7000));
+    EXPECT_LT(dB(toneStart / tone), -60.0) << "dB above 7 kHz at the tone's start, against the tone";
+    std::printf("the tone's start: above 7 kHz %.1f dB under the tone\n", -dB(toneStart / tone));
     for (const CueSound sound : {CueSound::Beat, CueSound::CountedBeat, CueSound::TenthUnit, CueSound::Melting,
                                  CueSound::FallDeath, CueSound::WingsGoneDeath, CueSound::Goal}) {
         SCOPED_TRACE(int(sound));
