@@ -19,6 +19,7 @@
 #include "wave_files.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -77,6 +78,15 @@ protected:
         static const QRegularExpression volume(QStringLiteral("Volume: mono: *(\\d+ / *\\d+%)"));
         const QRegularExpressionMatch m = volume.match(tuneStream());
         return m.hasMatch() ? m.captured(1) : QString();
+    }
+
+    // Sets the tune's volume as a player does in the desktop's mixer.
+    static bool setTuneVolume(const QString& volume)
+    {
+        static const QRegularExpression number(QStringLiteral("^(\\d+)"));
+        const QRegularExpressionMatch m = number.match(tuneStream());
+        return m.hasMatch() &&
+               QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-sink-input-volume"), m.captured(1), volume}) == 0;
     }
 
     static bool waitUntil(const std::function<bool()>& condition)
@@ -173,6 +183,33 @@ TEST_F(CueBalanceAtTheDevice, TheToneStandsWellAboveTheTuneDuringAFlight)
     EXPECT_NE(volumeDuring, volumeBefore) << "the tune's volume during the flight";
     EXPECT_TRUE(waitUntil([&volumeBefore] { return tuneVolume() == volumeBefore; }))
         << qPrintable(tuneVolume()) << " after the flight, " << qPrintable(volumeBefore) << " before";
+    tunePlayer.command(QStringLiteral("close"));
+}
+
+// A volume the player has given the tune in the desktop's mixer: stepped
+// back from during the flight, and the tune back at it afterwards.
+TEST_F(CueBalanceAtTheDevice, TheMixersVolumeForTheTuneIsKept)
+{
+    QTemporaryDir dir;
+    const QString path = writeTune(dir);
+    ASSERT_FALSE(path.isEmpty());
+    platform::WavePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
+    tunePlayer.setFileName(path);
+    tunePlayer.command(QStringLiteral("open"));
+    tunePlayer.command(QStringLiteral("play"));
+    ASSERT_TRUE(waitUntil([] { return !tuneVolume().isEmpty(); })) << qPrintable(server().sinkInputs());
+    ASSERT_TRUE(setTuneVolume(QStringLiteral("60%")));
+    ASSERT_TRUE(waitUntil([] { return tuneVolume().endsWith(QStringLiteral(" 60%")); })) << qPrintable(tuneVolume());
+    const QString chosen = tuneVolume();
+    CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
+    cues.setTone(cues::kLowestToneHz);
+    ASSERT_TRUE(hears(cues::kLowestToneHz));
+    EXPECT_TRUE(waitUntil([&chosen] { return tuneVolume() != chosen; })) << "not stepped back from " << qPrintable(chosen);
+    const QString during = tuneVolume();
+    cues.setTone(0);
+    EXPECT_TRUE(waitUntil([&chosen] { return tuneVolume() == chosen; }))
+        << qPrintable(tuneVolume()) << " after the flight, " << qPrintable(during) << " during it, " << qPrintable(chosen)
+        << " chosen";
     tunePlayer.command(QStringLiteral("close"));
 }
 
