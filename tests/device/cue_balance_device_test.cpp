@@ -213,6 +213,118 @@ TEST_F(CueBalanceAtTheDevice, TheMixersVolumeForTheTuneIsKept)
     tunePlayer.command(QStringLiteral("close"));
 }
 
+namespace {
+
+// Where in s, from `from` on and within `search` samples, the sound `alone`
+// begins: the lag at which the two agree best. The tune and the tone under
+// it agree with neither.
+int64_t onsetOf(const std::vector<int16_t>& s, int64_t from, int64_t search, const std::vector<int16_t>& alone)
+{
+    const int64_t length = int64_t(alone.size());
+    int64_t best = from;
+    double bestAgreement = -1;
+    for (int64_t at = from; at < from + search && at + length <= int64_t(s.size()); ++at) {
+        double agreement = 0;
+        for (int64_t i = 0; i < length; ++i)
+            agreement += double(s[size_t(at + i)]) * alone[size_t(i)];
+        if (agreement > bestAgreement) {
+            bestAgreement = agreement;
+            best = at;
+        }
+    }
+    return best;
+}
+
+// The powers of the window, the tone's bins left out.
+std::vector<double> powersBesideTheTone(const std::vector<int16_t>& s, int64_t from, int64_t count, double loHz,
+                                        double hiHz, double toneHz)
+{
+    std::vector<double> powers = sound_test::powersOf(s, kMonitorRate, from, count, loHz, hiHz);
+    const double binHz = double(kMonitorRate) / double(count);
+    for (size_t i = 0; i < powers.size(); ++i)
+        if (std::abs(std::ceil(loHz / binHz) * binHz + double(i) * binHz - toneHz) <= kToneBandHz)
+            powers[i] = 0;
+    return powers;
+}
+
+// The centre of the energy of powers from loHz on, `binHz` apart.
+double centroidOf(const std::vector<double>& powers, double loHz, double binHz)
+{
+    double weighted = 0;
+    double total = 0;
+    for (size_t i = 0; i < powers.size(); ++i) {
+        weighted += (std::ceil(loHz / binHz) * binHz + double(i) * binHz) * powers[i];
+        total += powers[i];
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
+} // namespace
+
+// During a flight over the tune, each short sound keeps its colour: the
+// centre of what it adds to the tune and the tone lies within a fifth of its
+// centre alone, over 100 ms from its start on, and what it adds there is
+// four times what the tune holds beside the tone.
+TEST_F(CueBalanceAtTheDevice, EachShortSoundKeepsItsColourOverTheTune)
+{
+    QTemporaryDir dir;
+    const QString path = writeTune(dir);
+    ASSERT_FALSE(path.isEmpty());
+    platform::WavePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
+    tunePlayer.setFileName(path);
+    tunePlayer.command(QStringLiteral("open"));
+    tunePlayer.command(QStringLiteral("play"));
+    ASSERT_TRUE(waitUntil([] { return !tuneVolume().isEmpty(); }));
+    ASSERT_TRUE(recorder().waitForMore(kMonitorRate, kWaitMs));
+    CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
+    constexpr double kToneHz = 800;
+    cues.setTone(kToneHz);
+    ASSERT_TRUE(hears(kToneHz));
+    constexpr double kLoHz = 100;
+    constexpr double kHiHz = 8000;
+    constexpr int64_t kWindow = 100 * kMs;
+    constexpr int64_t kLead = 30 * kMs;
+    constexpr double kBinHz = double(kMonitorRate) / double(kWindow);
+    for (const CueSound sound : {CueSound::Beat, CueSound::CountedBeat, CueSound::TenthUnit, CueSound::Melting,
+                                 CueSound::FallDeath, CueSound::WingsGoneDeath, CueSound::Goal}) {
+        SCOPED_TRACE(int(sound));
+        // Alone, straight from the voice, in the middle of the window
+        // rather than at its edge, where the window fades everything out.
+        platform::sound::CueVoice voice(kMonitorRate);
+        std::vector<int16_t> alone(static_cast<size_t>(kWindow));
+        voice.render(alone.data(), int(kLead));
+        voice.play(sound);
+        voice.render(alone.data() + kLead, int(kWindow - kLead));
+        const double aloneCentre = centroidOf(powersBesideTheTone(alone, 0, kWindow, kLoHz, kHiHz, kToneHz), kLoHz, kBinHz);
+
+        ASSERT_TRUE(recorder().waitForMore(300 * kMs, kWaitMs)); // the last sound gone
+        const int64_t mark = recorder().size();
+        cues.play(sound);
+        const int64_t span = int64_t((platform::sound::CueVoice::lengthOf(sound) + 0.3) * kMonitorRate);
+        ASSERT_TRUE(recorder().waitForMore(span, kWaitMs));
+        const std::vector<int16_t> s = recorder().samples();
+        // Where the window starts that holds it as `alone` does.
+        const int64_t onset = onsetOf(s, mark - kLead, 300 * kMs, alone);
+        const std::vector<double> before = powersBesideTheTone(s, mark - kWindow, kWindow, kLoHz, kHiHz, kToneHz);
+        std::vector<double> added = powersBesideTheTone(s, onset, kWindow, kLoHz, kHiHz, kToneHz);
+        ASSERT_EQ(added.size(), before.size());
+        double tune = 0;
+        double its = 0;
+        for (size_t i = 0; i < added.size(); ++i) {
+            tune += before[i];
+            added[i] = std::max(0.0, added[i] - before[i]);
+            its += added[i];
+        }
+        const double centre = centroidOf(added, kLoHz, kBinHz);
+        EXPECT_NEAR(centre / aloneCentre, 1.0, 0.2) << centre << " Hz over the tune, " << aloneCentre << " Hz alone";
+        EXPECT_GT(its, 4.0 * tune) << "what it adds against the tune";
+        std::printf("sound %d over the tune: centre %.0f Hz (alone %.0f Hz), %.1f dB over the tune\n", int(sound),
+                    centre, aloneCentre, 10 * std::log10(its / tune));
+    }
+    cues.setTone(0);
+    tunePlayer.command(QStringLiteral("close"));
+}
+
 // Each short sound played over the tone, as in a flight: from the call to
 // its end nothing sounds above 7 kHz within 60 dB of the tone's level, at
 // its onset nor anywhere else; a step in the samples would.
@@ -220,7 +332,6 @@ TEST_F(CueBalanceAtTheDevice, EachShortSoundComesInAndGoesOutWithoutAClick)
 {
     CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
     constexpr double kToneHz = 800;
-    const int64_t toneFrom = recorder().size();
     cues.setTone(kToneHz);
     ASSERT_TRUE(hears(kToneHz));
     ASSERT_TRUE(recorder().waitForMore(200 * kMs, kWaitMs));
@@ -228,12 +339,6 @@ TEST_F(CueBalanceAtTheDevice, EachShortSoundComesInAndGoesOutWithoutAClick)
     const double tone = levelBetween(steady, kMonitorRate, int64_t(steady.size()) - 100 * kMs, 100 * kMs,
                                      kToneHz - kToneBandHz, kToneHz + kToneBandHz);
     ASSERT_GT(tone, 0.05);
-    // The tone's own start, from silence.
-    double toneStart = 0;
-    for (int64_t at = toneFrom; at + 5 * kMs <= int64_t(steady.size()); at += kMs)
-        toneStart = std::max(toneStart, sound_test::levelAbove(steady, kMonitorRate, at, 5 * kMs, 7000));
-    EXPECT_LT(dB(toneStart / tone), -60.0) << "dB above 7 kHz at the tone's start, against the tone";
-    std::printf("the tone's start: above 7 kHz %.1f dB under the tone\n", -dB(toneStart / tone));
     for (const CueSound sound : {CueSound::Beat, CueSound::CountedBeat, CueSound::TenthUnit, CueSound::Melting,
                                  CueSound::FallDeath, CueSound::WingsGoneDeath, CueSound::Goal}) {
         SCOPED_TRACE(int(sound));

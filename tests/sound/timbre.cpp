@@ -66,6 +66,14 @@ double levelBetween(const Samples& s, int rate, int64_t from, int64_t count, dou
     return std::sqrt(power);
 }
 
+std::vector<double> powersOf(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz)
+{
+    std::vector<double> powers;
+    if (inside(s, from, count))
+        eachBin(s, rate, from, count, loHz, hiHz, [&powers](double, double p) { powers.push_back(p); });
+    return powers;
+}
+
 double centroidOf(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz)
 {
     if (!inside(s, from, count))

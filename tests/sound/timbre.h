@@ -20,6 +20,10 @@ double levelAbove(const Samples& s, int rate, int64_t from, int64_t count, doubl
 // The level of what lies between loHz and hiHz, as levelAbove.
 double levelBetween(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz);
 
+// The power of each bin (rate / count apart) from loHz to hiHz: what a
+// spectrum holds, to be compared bin by bin with another of the same size.
+std::vector<double> powersOf(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz);
+
 // The centre of the spectrum's energy between loHz and hiHz, in Hz.
 double centroidOf(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz);
 
