@@ -6,8 +6,10 @@
 // counts, a bell for the chime, a wavering slide for the melting wax, a
 // bright falling whistle for the fall, a fluttering fall of noise for the
 // wings, a chord for the goal. Everything keeps below 6 kHz and starts and
-// ends on a smooth fade, so nothing clicks on small speakers; the tone sits
-// between the two warnings, and the short sounds above it or after it.
+// ends on a smooth fade, so nothing clicks on small speakers. The tone sits
+// between the two warnings; the beats and the chime sound above it, the
+// flight's ends after it, and only the melting slides through its range,
+// when the tone is at its very top.
 
 #include "platform/sound/cue_voice.h"
 
