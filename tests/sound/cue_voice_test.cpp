@@ -341,7 +341,8 @@ TEST(CueVoice, EachShortSoundIsAsLoudAsTheWarning)
 
 // Every sound comes in on a fade and goes out on one, also over the tone:
 // no step at an onset, so nothing sounds above 7 kHz there. Judged over
-// 5 ms windows around the onset and the end, against the tone's level.
+// 5 ms windows, against the tone's level: around the onset and the end, and
+// for the short sounds all through them (the goal's notes each come in).
 TEST(CueVoice, EverySoundStartsAndEndsWithoutAClick)
 {
     constexpr int64_t kWindow = 5 * kMs;
@@ -353,13 +354,15 @@ TEST(CueVoice, EverySoundStartsAndEndsWithoutAClick)
         return levelOf(s, 50 * kMs, 40 * kMs);
     }();
     ASSERT_GT(toneLevel, 0.05);
-    // The loudest above 7 kHz in windows from 5 ms before `at` to 10 ms after.
-    const auto clickAt = [&](const Samples& s, int64_t at) {
+    // The loudest above 7 kHz in windows from 5 ms before `from` to 10 ms
+    // after `to`.
+    const auto clickWithin = [&](const Samples& s, int64_t from, int64_t to) {
         double loudest = 0;
-        for (int64_t from = at - 5 * kMs; from <= at + 10 * kMs; from += kMs / 2)
-            loudest = std::max(loudest, sound_test::levelAbove(s, kRate, from, kWindow, 7000));
+        for (int64_t at = from - 5 * kMs; at <= to + 10 * kMs; at += kMs / 2)
+            loudest = std::max(loudest, sound_test::levelAbove(s, kRate, at, kWindow, 7000));
         return 20 * std::log10(std::max(loudest, 1e-9) / toneLevel);
     };
+    const auto clickAt = [&](const Samples& s, int64_t at) { return clickWithin(s, at, at); };
     for (const Likeness& like : kLikenesses) {
         SCOPED_TRACE(like.name);
         // Played over the tone, off a zero crossing of it, as in a flight.
@@ -371,8 +374,7 @@ TEST(CueVoice, EverySoundStartsAndEndsWithoutAClick)
         voice.play(like.sound);
         renderInto(voice, s, 1500);
         const int64_t end = onset + int64_t(CueVoice::lengthOf(like.sound) * kRate);
-        EXPECT_LT(clickAt(s, onset), -60) << "dB above 7 kHz at the onset, against the tone";
-        EXPECT_LT(clickAt(s, end), -60) << "dB above 7 kHz at the end, against the tone";
+        EXPECT_LT(clickWithin(s, onset, end), -60) << "dB above 7 kHz from its onset to its end, against the tone";
     }
     // The tone from silence and back, and a warning's pulses over it.
     CueVoice voice(kRate);

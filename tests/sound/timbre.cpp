@@ -10,24 +10,39 @@ namespace sound_test {
 
 namespace {
 
-// The power of `hz` in the window, under a four-term Blackman-Harris window
-// (sidelobes 92 dB down): the square of a sine's amplitude, halved.
-double powerAt(const Samples& s, int rate, int64_t from, int64_t count, double hz)
-{
-    const double w = 2.0 * M_PI * hz / rate;
-    const double coeff = 2.0 * std::cos(w);
-    double s1 = 0;
-    double s2 = 0;
+// A piece of sound under a four-term Blackman-Harris window (sidelobes
+// 92 dB down), ready for the power of any pitch in it.
+struct Windowed {
+    std::vector<double> samples;
     double windowSum = 0;
+};
+
+Windowed windowed(const Samples& s, int64_t from, int64_t count)
+{
+    Windowed w;
+    w.samples.resize(size_t(count));
     for (int64_t i = 0; i < count; ++i) {
         const double x = 2.0 * M_PI * double(i) / double(count - 1);
         const double window = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
-        windowSum += window;
-        const double v = double(s[size_t(from + i)]) / 32768.0 * window + coeff * s1 - s2;
-        s2 = s1;
-        s1 = v;
+        w.windowSum += window;
+        w.samples[size_t(i)] = double(s[size_t(from + i)]) / 32768.0 * window;
     }
-    const double amplitude = 2.0 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)) / windowSum;
+    return w;
+}
+
+// The power of `hz` in the windowed piece: the square of a sine's
+// amplitude, halved.
+double powerAt(const Windowed& w, int rate, double hz)
+{
+    const double coeff = 2.0 * std::cos(2.0 * M_PI * hz / rate);
+    double s1 = 0;
+    double s2 = 0;
+    for (const double v : w.samples) {
+        const double next = v + coeff * s1 - s2;
+        s2 = s1;
+        s1 = next;
+    }
+    const double amplitude = 2.0 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)) / w.windowSum;
     return amplitude * amplitude / 2;
 }
 
@@ -41,9 +56,10 @@ bool inside(const Samples& s, int64_t from, int64_t count)
 template <typename F>
 void eachBin(const Samples& s, int rate, int64_t from, int64_t count, double loHz, double hiHz, F f)
 {
+    const Windowed w = windowed(s, from, count);
     const double bin = double(rate) / double(count);
     for (double hz = std::ceil(loHz / bin) * bin; hz <= hiHz; hz += bin)
-        f(hz, powerAt(s, rate, from, count, hz) / 2.0);
+        f(hz, powerAt(w, rate, hz) / 2.0);
 }
 
 } // namespace
@@ -96,7 +112,7 @@ double purityOf(const Samples& s, int rate, int64_t from, int64_t count, double 
     if (total <= 0)
         return 0;
     const double peak = peakOf(s, rate, from, count, loHz, hiHz);
-    return std::min(1.0, powerAt(s, rate, from, count, peak) / total);
+    return std::min(1.0, powerAt(windowed(s, from, count), rate, peak) / total);
 }
 
 std::vector<double> loudnessTrack(const Samples& s, int64_t from, int64_t step)
@@ -111,11 +127,12 @@ double peakOf(const Samples& s, int rate, int64_t from, int64_t count, double lo
 {
     if (!inside(s, from, count))
         return loHz;
+    const Windowed w = windowed(s, from, count);
     const double coarse = std::max(1.0, double(rate) / double(count) / 4);
     double best = loHz;
     double bestPower = -1;
     for (double hz = loHz; hz <= hiHz; hz += coarse) {
-        const double p = powerAt(s, rate, from, count, hz);
+        const double p = powerAt(w, rate, hz);
         if (p > bestPower) {
             bestPower = p;
             best = hz;
@@ -123,7 +140,7 @@ double peakOf(const Samples& s, int rate, int64_t from, int64_t count, double lo
     }
     const double centre = best;
     for (double hz = std::max(loHz, centre - coarse); hz <= std::min(hiHz, centre + coarse); hz += 1.0) {
-        const double p = powerAt(s, rate, from, count, hz);
+        const double p = powerAt(w, rate, hz);
         if (p > bestPower) {
             bestPower = p;
             best = hz;
