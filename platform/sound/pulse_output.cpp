@@ -136,10 +136,12 @@ public:
 
     void stepBack(bool back) override
     {
-        steppedBack_ = back;
-        if (!loop_)
-            return; // heard from the stream's start
+        if (!loop_) {
+            steppedBack_ = back; // heard from the stream's start
+            return;
+        }
         Locked locked(loop_);
+        steppedBack_ = back;
         followStepBack();
     }
 
