@@ -180,7 +180,21 @@ struct Heard {
     double loudness = 0;    // its loudest 20 ms, root mean square
     int swells = 0;         // how often its loudness rises by half again
     double halfwayLevel = 0; // its level at half its length, of its loudest
+    int pitchesAtTheEnd = 0; // pitches sounding together in 40 ms before 85 % of its length
 };
+
+// The pitches that sound together in the window: the spectrum's peaks of
+// at least a tenth of the strongest's power.
+int pitchesIn(const Samples& s, int64_t from, int64_t count)
+{
+    const std::vector<double> powers = sound_test::powersOf(s, kRate, from, count, 100, 6000);
+    const double strongest = powers.empty() ? 0 : *std::max_element(powers.begin(), powers.end());
+    int pitches = 0;
+    for (size_t i = 1; i + 1 < powers.size(); ++i)
+        if (powers[i] >= 0.1 * strongest && powers[i] > powers[i - 1] && powers[i] >= powers[i + 1])
+            ++pitches;
+    return pitches;
+}
 
 double loudestOf(const Samples& s, int64_t window)
 {
@@ -226,11 +240,12 @@ Heard hear(CueSound sound)
         low = std::min(low, level);
     }
     h.halfwayLevel = levelOf(s, last / 2, 20 * kMs) / h.loudness;
+    h.pitchesAtTheEnd = pitchesIn(s, last * 85 / 100 - 40 * kMs, 40 * kMs);
     return h;
 }
 
 enum class Kind { Noise, Pitched };
-enum class Course { Dies, Rings, Slides, Flutters, Swells };
+enum class Course { Dies, Rings, Slides, Flutters, Chord };
 
 // What each sound is to sound like: a noise or a pitch, where its pitch
 // starts and ends, how long it lasts and how its loudness goes.
@@ -258,7 +273,7 @@ const Likeness kLikenesses[] = {
     // A falling rush of noise that flutters.
     {CueSound::WingsGoneDeath, "wings gone", Kind::Noise, 2400, 3600, 0, 0, 850, 1100, Course::Flutters},
     // Notes rising an octave, ringing into a chord.
-    {CueSound::Goal, "goal", Kind::Pitched, 480, 570, 1000, 1100, 1000, 1300, Course::Swells},
+    {CueSound::Goal, "goal", Kind::Pitched, 480, 570, 1000, 1100, 1000, 1300, Course::Chord},
 };
 
 } // namespace
@@ -286,8 +301,12 @@ TEST(CueVoice, EachShortSoundSoundsAsItShould)
         }
         switch (like.course) {
         case Course::Dies:
+            EXPECT_EQ(h.swells, 0);
+            EXPECT_LT(h.halfwayLevel, 0.5) << "it dies away at once";
+            break;
         case Course::Slides:
             EXPECT_EQ(h.swells, 0);
+            EXPECT_GT(h.halfwayLevel, 0.5) << "it holds on as it slides";
             break;
         case Course::Rings:
             EXPECT_LT(h.halfwayLevel, 0.4) << "it dies away as it rings";
@@ -295,9 +314,10 @@ TEST(CueVoice, EachShortSoundSoundsAsItShould)
         case Course::Flutters:
             EXPECT_GE(h.swells, 6) << "its loudness rises and falls again and again";
             break;
-        case Course::Swells:
+        case Course::Chord:
             EXPECT_GE(h.swells, 2) << "each note a new stroke";
             EXPECT_LE(h.swells, 4);
+            EXPECT_GE(h.pitchesAtTheEnd, 3) << "its notes ring on together";
             break;
         }
     }
