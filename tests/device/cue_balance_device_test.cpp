@@ -215,18 +215,20 @@ TEST_F(CueBalanceAtTheDevice, TheMixersVolumeForTheTuneIsKept)
 
 namespace {
 
-// Where in s, from `from` on and within `search` samples, the sound `alone`
-// begins: the lag at which the two agree best. The tune and the tone under
-// it agree with neither.
+// Where in s, from `from` on and within `search` samples, the window
+// `alone` begins: the lag at which the first 40 ms it holds of its sound
+// agree best with s. The tune and the tone under it agree with neither.
 int64_t onsetOf(const std::vector<int16_t>& s, int64_t from, int64_t search, const std::vector<int16_t>& alone)
 {
-    const int64_t length = int64_t(alone.size());
+    const auto sounds = std::find_if(alone.begin(), alone.end(), [](int16_t v) { return v != 0; });
+    const int64_t lead = sounds - alone.begin();
+    const int64_t length = std::min<int64_t>(40 * kMs, int64_t(alone.size()) - lead);
     int64_t best = from;
     double bestAgreement = -1;
-    for (int64_t at = from; at < from + search && at + length <= int64_t(s.size()); ++at) {
+    for (int64_t at = from; at < from + search && at + lead + length <= int64_t(s.size()); ++at) {
         double agreement = 0;
         for (int64_t i = 0; i < length; ++i)
-            agreement += double(s[size_t(at + i)]) * alone[size_t(i)];
+            agreement += double(s[size_t(at + lead + i)]) * alone[size_t(lead + i)];
         if (agreement > bestAgreement) {
             bestAgreement = agreement;
             best = at;
@@ -304,7 +306,7 @@ TEST_F(CueBalanceAtTheDevice, EachShortSoundKeepsItsColourOverTheTune)
         ASSERT_TRUE(recorder().waitForMore(span, kWaitMs));
         const std::vector<int16_t> s = recorder().samples();
         // Where the window starts that holds it as `alone` does.
-        const int64_t onset = onsetOf(s, mark - kLead, 300 * kMs, alone);
+        const int64_t onset = onsetOf(s, mark - kLead, 250 * kMs, alone);
         const std::vector<double> before = powersBesideTheTone(s, mark - kWindow, kWindow, kLoHz, kHiHz, kToneHz);
         std::vector<double> added = powersBesideTheTone(s, onset, kWindow, kLoHz, kHiHz, kToneHz);
         ASSERT_EQ(added.size(), before.size());
