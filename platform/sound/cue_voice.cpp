@@ -48,9 +48,9 @@ double envelope(double t, double length, double attack = kFadeSeconds)
 }
 
 // The mix kept below full scale: what rises above kKnee (the rare moment
-// when a beat, the chime, the tone and a pulse all peak together) is bent
-// down smoothly rather than cut off with a crack.
-constexpr double kKnee = 0.8;
+// when a beat, the tone and a pulse all peak together) is bent down
+// smoothly rather than cut off with a crack.
+constexpr double kKnee = 0.9;
 double limited(double v)
 {
     const double over = std::abs(v) - kKnee;
@@ -115,6 +115,10 @@ double noiseBand(double loHz, double hiHz, double loPhase)
     }
     return sum * std::sqrt(1.0 / kNoisePartials);
 }
+
+// The chime rings out this long after it is asked for, when the beat that
+// comes with it has died down.
+constexpr double kChimeAfterSeconds = 0.06;
 
 // The chord the goal rises through: C, E, G and the high C, one after the
 // other, each ringing on.
@@ -207,17 +211,22 @@ double CueVoice::shotSample(Shot& shot) const
     }
     case CueSound::TenthUnit: {
         // A bell: inharmonic partials ringing out, the highest first, two
-        // close ones at the bottom beating slowly.
+        // close ones at the bottom beating slowly. It is struck just after
+        // the beat that counts it, which comes with it: two strokes, heard
+        // apart, whose peaks never add up.
         struct Ring {
             double hz, level, decay;
         };
         static constexpr Ring kRings[] = {
             {1975.5, 1.0, 0.35}, {1979.5, 0.6, 0.35}, {3022.0, 0.5, 0.16}, {4760.0, 0.3, 0.07},
         };
+        const double struck = t - kChimeAfterSeconds;
+        if (struck <= 0)
+            return 0;
         double value = 0;
         for (const Ring& r : kRings)
-            value += r.level * std::sin(kTwoPi * r.hz * t) * std::exp(-t / r.decay);
-        return 0.22 * value * envelope(t, length, 0.003);
+            value += r.level * std::sin(kTwoPi * r.hz * struck) * std::exp(-struck / r.decay);
+        return 0.22 * value * envelope(struck, length - kChimeAfterSeconds, 0.003);
     }
     case CueSound::Melting: {
         // The wax giving way: a slide down from 1.5 kHz to 550 Hz that

@@ -293,11 +293,14 @@ TEST_F(CueBalanceAtTheDevice, EachShortSoundKeepsItsColourOverTheTune)
         // Alone, straight from the voice, in the middle of the window
         // rather than at its edge, where the window fades everything out.
         platform::sound::CueVoice voice(kMonitorRate);
-        std::vector<int16_t> alone(static_cast<size_t>(kWindow));
+        std::vector<int16_t> alone(static_cast<size_t>(kMonitorRate / 2));
         voice.render(alone.data(), int(kLead));
         voice.play(sound);
-        voice.render(alone.data() + kLead, int(kWindow - kLead));
-        const double aloneCentre = centroidOf(powersBesideTheTone(alone, 0, kWindow, kLoHz, kHiHz, kToneHz), kLoHz, kBinHz);
+        voice.render(alone.data() + kLead, int(int64_t(alone.size()) - kLead));
+        // The window: from kLead before it is first heard (a chime rings out
+        // a little after it is asked for).
+        const int64_t window = (std::find_if(alone.begin(), alone.end(), [](int16_t v) { return v != 0; }) - alone.begin()) - kLead;
+        const double aloneCentre = centroidOf(powersBesideTheTone(alone, window, kWindow, kLoHz, kHiHz, kToneHz), kLoHz, kBinHz);
 
         ASSERT_TRUE(recorder().waitForMore(300 * kMs, kWaitMs)); // the last sound gone
         const int64_t mark = recorder().size();
@@ -305,10 +308,10 @@ TEST_F(CueBalanceAtTheDevice, EachShortSoundKeepsItsColourOverTheTune)
         const int64_t span = int64_t((platform::sound::CueVoice::lengthOf(sound) + 0.3) * kMonitorRate);
         ASSERT_TRUE(recorder().waitForMore(span, kWaitMs));
         const std::vector<int16_t> s = recorder().samples();
-        // Where the window starts that holds it as `alone` does.
+        // Where `alone` starts at the sink.
         const int64_t onset = onsetOf(s, mark - kLead, 250 * kMs, alone);
         const std::vector<double> before = powersBesideTheTone(s, mark - kWindow, kWindow, kLoHz, kHiHz, kToneHz);
-        std::vector<double> added = powersBesideTheTone(s, onset, kWindow, kLoHz, kHiHz, kToneHz);
+        std::vector<double> added = powersBesideTheTone(s, onset + window, kWindow, kLoHz, kHiHz, kToneHz);
         ASSERT_EQ(added.size(), before.size());
         double tune = 0;
         double its = 0;

@@ -171,9 +171,9 @@ namespace {
 
 // What a short sound is like, measured from its samples alone.
 struct Heard {
-    double lengthMs = 0;    // until it falls below 1 % of its loudest
-    double purity = 0;      // of its first 20 ms: 1 a pure tone, 0 a noise
-    double centroidHz = 0;  // of its first 40 ms
+    double lengthMs = 0;    // from the call until it falls below 1 % of its loudest
+    double purity = 0;      // of its first 20 ms heard: 1 a pure tone, 0 a noise
+    double centroidHz = 0;  // of its first 40 ms heard
     double startHz = 0;     // its loudest pitch in its first 20 ms ...
     double endHz = 0;       // ... and in 20 ms before 85 % of its length
     double peak = 0;        // its loudest sample, of full scale
@@ -215,14 +215,18 @@ Heard hear(CueSound sound)
     for (const int16_t v : s)
         peak = std::max(peak, std::abs(int(v)));
     h.peak = peak / 32767.0;
+    // From where it is first heard to where it is last.
+    int64_t first = -1;
     int64_t last = 0;
     for (int64_t i = 0; i < int64_t(s.size()); ++i)
-        if (std::abs(s[size_t(i)]) > peak / 100)
+        if (std::abs(s[size_t(i)]) > peak / 100) {
+            first = first < 0 ? i : first;
             last = i;
+        }
     h.lengthMs = double(last) / kMs;
-    h.purity = sound_test::purityOf(s, kRate, 2 * kMs, 20 * kMs, 100, 8000);
-    h.centroidHz = sound_test::centroidOf(s, kRate, 0, 40 * kMs, 50, 12000);
-    h.startHz = sound_test::peakOf(s, kRate, 2 * kMs, 20 * kMs, 100, 8000);
+    h.purity = sound_test::purityOf(s, kRate, first + 2 * kMs, 20 * kMs, 100, 8000);
+    h.centroidHz = sound_test::centroidOf(s, kRate, first, 40 * kMs, 50, 12000);
+    h.startHz = sound_test::peakOf(s, kRate, first + 2 * kMs, 20 * kMs, 100, 8000);
     h.endHz = sound_test::peakOf(s, kRate, last * 85 / 100 - 20 * kMs, 20 * kMs, 100, 8000);
     h.loudness = loudestOf(s, 20 * kMs);
     // Counted once it has come in: from the top of its first rise.
@@ -396,6 +400,22 @@ TEST(CueVoice, EverySoundStartsAndEndsWithoutAClick)
         const int64_t end = onset + int64_t(CueVoice::lengthOf(like.sound) * kRate);
         EXPECT_LT(clickWithin(s, onset, end), -60) << "dB above 7 kHz from its onset to its end, against the tone";
     }
+    // The beat that counts a tenth unit and its chime, struck together over
+    // the tone and the high warning's pulses, as at 90 on the way to the
+    // top: the mix stays clean.
+    for (int offset = 0; offset < 6; ++offset) {
+        SCOPED_TRACE(testing::Message() << "struck " << 13 * offset << " ms into the pulses");
+        CueVoice voice(kRate);
+        voice.setTone(1400);
+        voice.setWarning(12, 2400);
+        Samples s;
+        renderInto(voice, s, 100 + 13 * offset);
+        const int64_t struck = int64_t(s.size());
+        voice.play(CueSound::CountedBeat);
+        voice.play(CueSound::TenthUnit);
+        renderInto(voice, s, 1000);
+        EXPECT_LT(clickWithin(s, struck, int64_t(s.size()) - 15 * kMs), -60) << "the beat and its chime over a warning";
+    }
     // The tone from silence and back, and a warning's pulses over it.
     CueVoice voice(kRate);
     Samples s;
@@ -425,10 +445,10 @@ TEST(CueVoice, ShortSoundsMixOverTheTone)
     renderInto(voice, s, 20);
     voice.play(CueSound::Goal);
     voice.play(CueSound::TenthUnit);
-    renderInto(voice, s, 60);
-    EXPECT_GT(strengthOf(s, kRate, 30 * kMs, 40 * kMs, 440), 0.1);
-    EXPECT_GT(strengthOf(s, kRate, 30 * kMs, 40 * kMs, 523.25), 0.1);
-    EXPECT_GT(strengthOf(s, kRate, 30 * kMs, 40 * kMs, 1975.5), 0.05);
+    renderInto(voice, s, 120);
+    EXPECT_GT(strengthOf(s, kRate, 90 * kMs, 40 * kMs, 440), 0.1);
+    EXPECT_GT(strengthOf(s, kRate, 90 * kMs, 40 * kMs, 523.25), 0.1);
+    EXPECT_GT(strengthOf(s, kRate, 90 * kMs, 40 * kMs, 1975.5), 0.05);
     // The chime comes with the beat that counts, both struck at once, at
     // each of the warning's pulses.
     for (int pulse = 0; pulse < 8; ++pulse) {
