@@ -14,22 +14,23 @@
 
 namespace cues {
 
-// The tone: 200 Hz at the bottom to 1600 Hz at the top, three octaves on a
+// The tone: 400 Hz at the bottom to 1600 Hz at the top, two octaves on a
 // logarithmic scale, so that each unit of height is the same step of pitch
-// (36 cents) wherever the hero is. Heights outside 0 to 100 sound as the
-// nearer end.
-inline constexpr double kLowestToneHz = 200.0;
+// (24 cents) wherever the hero is; all of it where small speakers sound
+// well. Heights outside 0 to 100 sound as the nearer end.
+inline constexpr double kLowestToneHz = 400.0;
 inline constexpr double kHighestToneHz = 1600.0;
 double toneHz(int altitude);
 
-// The warnings: pulses below the tone's range near the bottom, above it
-// near the top, so that neither is taken for a height. They start 20 units
+// The warnings: pulses below the tone's range near the bottom (a fourth
+// under its lowest pitch, still high enough for a laptop's speaker), above
+// it near the top, so that neither is taken for a height. They start 20 units
 // from a limit at 2 a second and quicken by the same step for every unit
 // nearer, to 12 a second one unit away and at the limit or beyond it.
 inline constexpr int kWarningReach = 20;
 inline constexpr double kSlowestWarning = 2.0;
 inline constexpr double kFastestWarning = 12.0;
-inline constexpr double kBottomWarningHz = 150.0;
+inline constexpr double kBottomWarningHz = 300.0;
 inline constexpr double kTopWarningHz = 2400.0;
 
 struct Warning {

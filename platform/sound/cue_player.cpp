@@ -1,14 +1,17 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 // The cue player: the game's thread posts, the sound thread plays. A missing
-// or broken sound layer leaves the cues silent, as it does the tune.
+// or broken sound layer leaves the cues silent, as it does the tune. While
+// the cues sound the tune steps back, so that they are heard over it.
 
 #include "platform/sound/cue_player.h"
 #include "platform/sound/module_loader.h"
 #include "platform/sound/sound_thread.h"
+#include "platform/sound/tune_step_back.h"
 
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -17,11 +20,17 @@ namespace platform {
 
 namespace {
 
+// The tune comes back this long after the tone and the warning have
+// stopped, or after the last short sound that came after them began: the
+// longest (the goal's, 1.2 s) is heard to its end with the tune still back.
+constexpr int kComeBackMs = 1500;
+
 // Lives on the sound thread: loads the sound layer and makes the cue stream
 // at the first call it carries out.
 class CueHost final : public QObject {
 public:
     explicit CueHost(QString modulePath) : modulePath_(std::move(modulePath)) {}
+    ~CueHost() override { sound::tune_step_back::cuesSound(false); }
 
     CueDevice* cues()
     {
@@ -33,10 +42,26 @@ public:
         return cues_.get();
     }
 
+    // The tone or the warning sounds (the tune steps back at once), or
+    // neither does (it comes back once the last sound is over).
+    void sounding(bool on)
+    {
+        ++changes_;
+        if (on) {
+            sound::tune_step_back::cuesSound(true);
+            return;
+        }
+        QTimer::singleShot(kComeBackMs, this, [this, seen = changes_] {
+            if (seen == changes_)
+                sound::tune_step_back::cuesSound(false);
+        });
+    }
+
 private:
     const QString modulePath_;
     bool tried_ = false;
     std::unique_ptr<CueDevice> cues_;
+    int changes_ = 0; // a come-back waited for is dropped by a later change
 };
 
 } // namespace
@@ -44,21 +69,44 @@ private:
 struct CuePlayer::Impl {
     QString modulePath;
     CueHost* host = nullptr; // on the sound thread, from the first call on
+    // What sounds on, as the game has told it.
+    bool tone = false;
+    bool warning = false;
+
+    bool ensureHost()
+    {
+        if (host)
+            return true;
+        QThread* thread = sound::sharedSoundThread();
+        if (!thread)
+            return false;
+        host = new CueHost(modulePath);
+        host->moveToThread(thread);
+        return true;
+    }
 
     template <typename F>
     void post(F f)
     {
-        if (!host) {
-            QThread* thread = sound::sharedSoundThread();
-            if (!thread)
-                return;
-            host = new CueHost(modulePath);
-            host->moveToThread(thread);
-        }
+        if (!ensureHost())
+            return;
         QMetaObject::invokeMethod(
             host, [h = host, f = std::move(f)] {
                 if (CueDevice* cues = h->cues())
                     f(*cues);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // After each call: whether the tune is to step back for the cues.
+    void told()
+    {
+        if (!ensureHost())
+            return;
+        QMetaObject::invokeMethod(
+            host, [h = host, on = tone || warning] {
+                if (h->cues())
+                    h->sounding(on);
             },
             Qt::QueuedConnection);
     }
@@ -81,16 +129,21 @@ CuePlayer::~CuePlayer()
 void CuePlayer::setTone(double hz)
 {
     d->post([hz](CueDevice& c) { c.setTone(hz); });
+    d->tone = hz > 0;
+    d->told();
 }
 
 void CuePlayer::setWarning(double perSecond, double hz)
 {
     d->post([perSecond, hz](CueDevice& c) { c.setWarning(perSecond, hz); });
+    d->warning = perSecond > 0 && hz > 0;
+    d->told();
 }
 
 void CuePlayer::play(CueSound sound)
 {
     d->post([sound](CueDevice& c) { c.play(sound); });
+    d->told();
 }
 
 void CuePlayer::setVolume(double level)

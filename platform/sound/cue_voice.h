@@ -36,8 +36,7 @@ private:
     struct Shot {
         CueSound sound;
         int64_t age = 0; // samples played of it
-        double phase = 0;
-        double phase2 = 0;
+        double phase = 0; // of a gliding pitch
     };
     double shotSample(Shot& shot) const;
     void beginPulse();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace platform::sound {
@@ -33,6 +34,11 @@ constexpr char kRole[] = "game";
 // are heard at once however much it holds.
 constexpr pa_usec_t kServerBufferUs = 4'000'000;
 constexpr pa_usec_t kRefillUs = 1'000'000;
+
+// How far the tune steps back while the sound cues sound: 16 dB, which
+// leaves it well under the cues' tone in the tone's own range and still
+// heard behind it.
+constexpr double kStepBackDb = -16.0;
 
 // The loop timer restarts the tune at its end. Past the end the stream goes
 // on with the tune's start for up to a second, and a tick that comes while
@@ -128,6 +134,17 @@ public:
         broken_ = false;
     }
 
+    void stepBack(bool back) override
+    {
+        if (!loop_) {
+            steppedBack_ = back; // heard from the stream's start
+            return;
+        }
+        Locked locked(loop_);
+        steppedBack_ = back;
+        followStepBack();
+    }
+
 private:
     bool startLoop()
     {
@@ -204,9 +221,56 @@ private:
 
     void disconnect()
     {
+        if (volumeQuery_) {
+            pa_operation_cancel(volumeQuery_);
+            pa_operation_unref(std::exchange(volumeQuery_, nullptr));
+        }
         releaseStream(stream_);
         releaseContext(context_);
         broken_ = false;
+        before_.reset();
+    }
+
+    // The stream's volume at the server follows steppedBack_. It is asked
+    // for first, and stepped from what it is: a volume the player has set
+    // in the desktop's mixer stays as it was, only quieter for a while.
+    void followStepBack()
+    {
+        if (volumeQuery_ || !streamReady() || steppedBack_ == before_.has_value())
+            return;
+        volumeQuery_ = pa_context_get_sink_input_info(context_, pa_stream_get_index(stream_), &PulseOutput::volumeKnown, this);
+    }
+
+    static void volumeKnown(pa_context* context, const pa_sink_input_info* info, int eol, void* self)
+    {
+        auto* out = static_cast<PulseOutput*>(self);
+        if (eol != 0) {
+            if (out->volumeQuery_)
+                pa_operation_unref(std::exchange(out->volumeQuery_, nullptr));
+            if (eol > 0)
+                out->followStepBack(); // a change that came meanwhile
+            return;
+        }
+        if (!info || !out->streamReady() || info->index != pa_stream_get_index(out->stream_))
+            return;
+        const pa_volume_t step = pa_sw_volume_from_dB(kStepBackDb);
+        pa_cvolume volume = info->volume;
+        if (out->steppedBack_ && !out->before_) {
+            out->before_ = info->volume;
+            pa_sw_cvolume_multiply_scalar(&volume, &info->volume, step);
+            out->stepped_ = volume;
+        } else if (!out->steppedBack_ && out->before_) {
+            // Back to what it was; changed in the mixer meanwhile, that
+            // change kept.
+            if (pa_cvolume_equal(&info->volume, &out->stepped_))
+                volume = *out->before_;
+            else
+                pa_sw_cvolume_divide_scalar(&volume, &info->volume, step);
+            out->before_.reset();
+        } else {
+            return;
+        }
+        forget(pa_context_set_sink_input_volume(context, info->index, &volume, nullptr, nullptr));
     }
 
     static void contextChanged(pa_context* context, void* self)
@@ -231,8 +295,9 @@ private:
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
             // A "stop" or "play" that came while the stream was being set
-            // up holds from now on.
+            // up holds from now on, and so does a step back.
             forget(pa_stream_cork(stream, out->playing_ ? 0 : 1, nullptr, nullptr));
+            out->followStepBack();
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
@@ -295,6 +360,13 @@ private:
     pa_stream* stream_ = nullptr;
     bool playing_ = false;
     bool broken_ = false;
+    // The step back: wanted, the volume it stepped from (while the stream
+    // is stepped back at the server), the volume it set, and the question
+    // to the server under way.
+    bool steppedBack_ = false;
+    std::optional<pa_cvolume> before_;
+    pa_cvolume stepped_{};
+    pa_operation* volumeQuery_ = nullptr;
 };
 
 } // namespace

@@ -27,6 +27,10 @@ public:
     virtual void stop() = 0;
     virtual void prev() = 0;
     virtual void close() = 0;
+    // While the sound cues sound the tune steps back, quieter by a fixed
+    // step, so that they stand out above it; false: as loud as before. Kept
+    // across "play", "stop" and a new tune.
+    virtual void stepBack(bool back) = 0;
 };
 
 // What the module offers: the decoder (libsndfile) and the output.

@@ -13,6 +13,7 @@
 #include "platform/sound/module_loader.h"
 #include "platform/sound/sound_output.h"
 #include "platform/sound/sound_thread.h"
+#include "platform/sound/tune_step_back.h"
 #include "platform/sound/wave_header.h"
 
 #include <QThread>
@@ -32,6 +33,11 @@ namespace {
 class Host final : public QObject {
 public:
     explicit Host(QString modulePath) : modulePath_(std::move(modulePath)) {}
+    ~Host() override
+    {
+        if (output_)
+            tune_step_back::unfollow(output_.get());
+    }
 
     // The tune of an "open": its samples if "open" had to decode them
     // already, else its file.
@@ -59,8 +65,11 @@ public:
         layer_ = soundLayer(modulePath_);
         if (layer_)
             output_ = layer_->makeOutput();
-        if (output_)
-            handOver();
+        if (!output_)
+            return;
+        // While the cues sound, the tune steps back.
+        tune_step_back::follow(output_.get());
+        handOver();
     }
 
     // The output, ready for the player's commands; null without a layer.

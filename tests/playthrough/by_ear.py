@@ -11,8 +11,14 @@ sink until the tone says 20 and hears the low warning there; then holds him
 near 50 until the tone stops in mid-air with the goal's sound after it, at
 the 58th beat.
 
-A tone that does not follow the height, or a warning that does not sound
-where it should, fails the flight."""
+With the tune (--case tune): the game's own tune plays as it does for every
+player; once it has started, the player presses through the story and holds
+the hero near 50 to the goal by the tone alone, the tune going on behind.
+
+The player follows only a tone that stands out: its pitch at least twice
+as strong as anything else in the tone's range. A tone that does not follow
+the height, one lost under the tune, or a warning that does not sound where
+it should, fails the flight."""
 
 import math
 import os
@@ -40,12 +46,14 @@ WINDOW = 2048                 # 46 ms of sound for each hearing
 PADDED = 16384                # the spectrum's resolution: 2.7 Hz a bin
 STEP_S = 0.02                 # how often the player listens
 AUDIBLE = 200                 # an amplitude (of 32768) that is heard, -44 dB
+STANDS_OUT = 2.0              # the tone is this much stronger than all else in its range ...
+OWN_LOBE_HZ = 60              # ... apart from its own peak, this wide either side
 
 # What the game's cues are, as a player learns them from the manual page:
-# three octaves of tone from 200 Hz at the bottom to 1600 Hz at the top,
-# a low warning pulse at 150 Hz, a high one at 2400 Hz.
-TONE_LOW_HZ, TONE_HIGH_HZ = 200.0, 1600.0
-LOW_WARNING_HZ, HIGH_WARNING_HZ = 150.0, 2400.0
+# two octaves of tone from 400 Hz at the bottom to 1600 Hz at the top,
+# a low warning pulse at 300 Hz, a high one at 2400 Hz.
+TONE_LOW_HZ, TONE_HIGH_HZ = 400.0, 1600.0
+LOW_WARNING_HZ, HIGH_WARNING_HZ = 300.0, 2400.0
 
 BEATS_TO_GOAL = 58            # distance 1 to 30, a unit every second beat
 BOTTOM_LISTEN = 20            # the low warning sounds from here down
@@ -113,9 +121,16 @@ class Ear:
             high_hz = min(high_hz, hz_of(near + within))
         i, amplitude = strongest(low_hz, high_hz)
         height = None
+        # Anything else in the whole of the tone's range, away from this peak.
+        whole = (self.freqs >= TONE_LOW_HZ * 0.95) & (self.freqs <= TONE_HIGH_HZ * 1.05)
+        elsewhere = whole & (np.abs(self.freqs - self.freqs[i]) > OWN_LOBE_HZ)
+        rival = float(np.max(np.where(elsewhere, spectrum, 0)))
         # A peak of its own: at the edge of the band looked at, the strongest
-        # may be only the skirt of a louder sound beside it.
-        if amplitude >= AUDIBLE and 0 < i < len(spectrum) - 1 and spectrum[i - 1] < amplitude > spectrum[i + 1]:
+        # may be only the skirt of a louder sound beside it. And one that
+        # stands out: a pitch no stronger than the music around it is not
+        # heard as the tone.
+        if (amplitude >= AUDIBLE and amplitude >= STANDS_OUT * rival and 0 < i < len(spectrum) - 1
+                and spectrum[i - 1] < amplitude > spectrum[i + 1]):
             # The peak between its neighbours, on a parabola.
             a, b, c = np.log(spectrum[i - 1:i + 2] + 1e-9)
             shift = 0.5 * (a - c) / (a - 2 * b + c) if a - 2 * b + c != 0 else 0.0
@@ -301,23 +316,27 @@ def flight_case(run):
 GOAL_NOTES_HZ = (523.25, 659.25, 783.99, 1046.5)
 
 
-def goal_sound(ear, end_s):
+def goal_sound(ear, end_s, audible=AUDIBLE, then_silence=True, within_s=1.5):
     """Around the tone's end, the goal's four notes rise in turn, the last
-    held; then silence: the ending's pages wait for a press."""
+    held; then silence: the ending's pages wait for a press (with the tune
+    playing, the goal's notes are those well above it, and the tune goes
+    on after them)."""
     samples = ear.recording()
     heard = []      # the goal's note that sounds, every 20 ms
     hop = int(STEP_S * RATE)
-    for i in range(int((end_s - 0.5) * RATE), int((end_s + 1.5) * RATE) - WINDOW, hop):
+    for i in range(int((end_s - 0.5) * RATE), int((end_s + within_s) * RATE) - WINDOW, hop):
         spectrum = ear.spectrum(samples[i:i + WINDOW])
         levels = [float(np.max(spectrum[(ear.freqs >= f * 0.985) & (ear.freqs <= f * 1.015)]))
                   for f in GOAL_NOTES_HZ]
         loudest = int(np.argmax(levels))
-        heard.append(loudest if levels[loudest] >= AUDIBLE else None)
+        heard.append(loudest if levels[loudest] >= audible else None)
     notes = [n for k, n in enumerate(heard) if n is not None and (k == 0 or heard[k - 1] != n)]
     h.log(f"after the tone: notes {[round(GOAL_NOTES_HZ[n]) for n in notes]}, "
           f"the high C for {heard.count(3) * STEP_S:.2f} s")
     h.check(notes[-4:] == [0, 1, 2, 3], "no goal's sound (C, E, G, high C) where the tone ended")
     h.check(heard.count(3) * STEP_S >= 0.2, "the goal's high C is not held")
+    if not then_silence:
+        return
     quiet = samples[int((end_s + 1.6) * RATE):int((end_s + 2.0) * RATE)]
     h.check(float(np.max(np.abs(quiet))) < AUDIBLE, "sound goes on after the goal's")
 
@@ -343,10 +362,11 @@ class AccessibilityBus:
         h.log(f"screen reader {'on' if on else 'off'}")
 
 
-def start_listening(run, label, args=(), bus=None):
+def start_listening(run, label, args=(), bus=None, tune=False):
     server = sound.SoundServer(run.work)
     folder = run.copy_stage(label)
-    silent_tune(os.path.join(folder, "o.wav"))
+    if not tune:
+        silent_tune(os.path.join(folder, "o.wav"))
     ear = Ear(server, os.path.join(run.work, f"monitor-{label}.raw"))
     # A fresh null sink holds back its first data: a reader from the start.
     h.wait_until(lambda: ear.seconds() >= 1.5, 15, "1.5 s heard from the monitor")
@@ -410,8 +430,66 @@ def refused_case(run):
     server.stop()
 
 
+GOAL_OVER_THE_TUNE = 2500     # the goal's notes' amplitude is twice this, the tune's behind them far less
+
+
+def tune_case(run):
+    """The game's own tune playing: once it has started (a length after the
+    start-up), three presses turn the title and the two story pages, and the
+    tone comes at 50; held near 50 by the tone alone, he reaches the goal.
+    The tune goes on behind the flight, the tone standing out above it."""
+    server, ear, game = start_listening(run, "tune", args=["--sound-cues"], tune=True)
+    player = Player(run, ear)
+    # The tune begins one length after the start-up: then the first loop.
+    h.wait_until(lambda: tune_heard(ear), 60, "the tune at the monitor", interval=0.1)
+    tune_s = ear.seconds()
+    h.wait_until(lambda: ear.seconds() >= tune_s + 2, 10, "2 s of the tune")
+    h.check(game.proc.poll() is None, f"the game ended ({game.proc.returncode}): {game.output()[-800:]}")
+    h.log(f"the tune heard from {tune_s:.1f} s of the recording")
+    for _ in range(3):
+        player.press()
+        time.sleep(0.8)
+    # The tone at the flight's start, the middle of its range.
+    deadline = time.monotonic() + 3
+    while player.height is None:
+        h.check(time.monotonic() < deadline, "no tone standing out over the tune after the story")
+        time.sleep(STEP_S)
+        raw = ear.hear(HOLD, 10)[0]
+        if raw is not None:
+            player.heard.append((time.monotonic(), raw))
+            player.tone_at = time.monotonic()
+            player.height = raw
+    first = player.until("at the flight's start", 2, lambda *_: len(player.heard) >= 5)
+    h.log(f"the tone stands out over the tune at {first:.1f}")
+    h.check(44 <= first <= 57, f"the flight starts at 50, the tone says {first:.1f}")
+    try:
+        player.until("flying to the goal over the tune", 60, lambda *_: False, aim=HOLD)
+    except ToneStopped:
+        pass
+    stopped_at, last = player.heard[-1]
+    h.log(f"the tone stopped at {last:.1f} after {player.beats} beats")
+    h.check(25 <= last <= 75, f"the tone stopped at {last:.1f}: a fall or the wings, not the goal")
+    h.check(BEATS_TO_GOAL - 1 <= player.beats <= BEATS_TO_GOAL + 1,
+            f"the tone stopped after {player.beats} beats, not at the goal's {BEATS_TO_GOAL}")
+    end_s = player.recorded_at(stopped_at)
+    h.wait_until(lambda: ear.seconds() >= end_s + 2.0, 10, "2 s heard after the tone")
+    goal_sound(ear, end_s, audible=GOAL_OVER_THE_TUNE, then_silence=False, within_s=1.2)
+    game.send(signal.SIGTERM)
+    h.check(game.wait_exit() == 0, "the game did not end with 0 after SIGTERM")
+    ear.close()
+    server.stop()
+
+
+def tune_heard(ear):
+    """Sound at the monitor in the latest 46 ms, as loud as music is."""
+    with ear.lock:
+        latest = ear.latest.copy()
+    return float(np.max(np.abs(latest))) >= 10 * AUDIBLE
+
+
 def scenario(run, args):
-    cases = {"flight": flight_case, "screen-reader": screen_reader_case, "refused": refused_case}
+    cases = {"flight": flight_case, "tune": tune_case, "screen-reader": screen_reader_case,
+             "refused": refused_case}
     h.check(args.case in (None, *cases), f"--case must be one of {sorted(cases)}")
     for name, case in cases.items():
         if args.case in (None, name):

@@ -149,23 +149,23 @@ def teach(run, page):
     table_before = open(page.game.score_file(), "rb").read()
 
     at = page.open()
-    check_tone(page, at, 200.0, "the tone at the bottom")
+    check_tone(page, at, 400.0, "the tone at the bottom")
     _, at = page.space("the middle's box")
-    check_tone(page, at, 565.7, "the tone in the middle")
+    check_tone(page, at, 800.0, "the tone in the middle")
     _, at = page.space("the top's box")
     check_tone(page, at, 1600.0, "the tone at the top")
     _, at = page.space("the glide's box")
     # Every 0.1 s over its two seconds: it starts low and climbs to the top.
     glide = [tone_at(page, at, t / 10, 0.05)[0] for t in range(0, 20)]
     h.log(f"the glide: {[round(x) for x in glide]} Hz")
-    h.check(glide[0] < 600 and glide[-1] > 1200, f"the glide does not climb from the bottom to the top")
+    h.check(glide[0] < 900 and glide[-1] > 1300, f"the glide does not climb from the bottom to the top")
     h.check(all(b >= a * 0.97 for a, b in zip(glide, glide[1:])), "the glide falls on its way up")
     _, at = page.space("the low warning's box")
     samples = page.listen(at + 0.1, 1.5)
-    _, warning = strongest(samples, 135, 165)
-    _, tone = strongest(samples, 190, 1700)
-    h.log(f"the low warning: {warning:.0f} at 150 Hz, the tone's band at {tone:.0f}")
-    h.check(warning >= AUDIBLE, "no low warning at 150 Hz")
+    _, warning = strongest(samples, 285, 315)
+    _, tone = strongest(samples, 390, 1700)
+    h.log(f"the low warning: {warning:.0f} at 300 Hz, the tone's band at {tone:.0f}")
+    h.check(warning >= AUDIBLE, "no low warning at 300 Hz")
     h.check(tone < warning / 4, "the tone goes on under the warning")
 
     # Three boxes on (the other warnings), then the beat, the counted beat
@@ -218,8 +218,8 @@ def teach(run, page):
             f"the flight screen is gone after {ALONE_S} s alone: {view}")
     h.check(not death.death_words(shot), f"the death words after {ALONE_S} s alone")
     samples = page.listen(began + ALONE_S - 1.0, 1.0)
-    pitch, level = strongest(samples, 190, 1700)
-    _, warning = strongest(samples, 135, 165)
+    pitch, level = strongest(samples, 390, 1700)
+    _, warning = strongest(samples, 285, 315)
     h.log(f"after {ALONE_S} s alone: the tone at {pitch:.0f} Hz ({level:.0f}), the low warning at {warning:.0f}")
     h.check(level >= AUDIBLE and abs(pitch / by_ear.hz_of(1) - 1) < 0.03,
             f"after {ALONE_S} s alone the tone is {pitch:.0f} Hz, not the bottom's {by_ear.hz_of(1):.0f}")

@@ -41,17 +41,17 @@ TEST(CuePitch, EachHeightHasItsOwnPitchOneEqualStepAboveTheOneBelow)
         int altitude;
         double hz;
     };
-    // Three octaves from the bottom to the top; the middle is 200 Hz times 2^1.5.
+    // Two octaves from the bottom to the top; the middle is 400 Hz times 2.
     const Case cases[] = {
-        {0, 200.0}, {50, 565.685}, {100, 1600.0}, {25, 336.359}, {75, 951.366},
+        {0, 400.0}, {50, 800.0}, {100, 1600.0}, {25, 565.685}, {75, 1131.371},
         // Outside 0 to 100 the nearer end.
-        {-9, 200.0}, {-1, 200.0}, {101, 1600.0}, {129, 1600.0},
+        {-9, 400.0}, {-1, 400.0}, {101, 1600.0}, {129, 1600.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(cues::toneHz(c.altitude), c.hz, 0.001) << "altitude " << c.altitude;
-    // 36 cents a unit, the same everywhere: every height is heard apart
+    // 24 cents a unit, the same everywhere: every height is heard apart
     // from its neighbours, and higher is always higher.
-    const double step = std::pow(2.0, 0.36 / 12.0);
+    const double step = std::pow(2.0, 0.24 / 12.0);
     for (int a = 1; a <= 100; ++a)
         EXPECT_NEAR(cues::toneHz(a) / cues::toneHz(a - 1), step, 1e-9) << "altitude " << a;
 }
@@ -66,8 +66,8 @@ TEST(CueWarning, StartsTwentyFromEitherLimitAndQuickensToTwelveASecond)
     const double step = 10.0 / 19.0;
     const Case cases[] = {
         // The bottom: the flight ends at 0.
-        {-9, 12, 150}, {0, 12, 150}, {1, 12, 150}, {2, 12 - step, 150}, {10, 2 + 10 * step, 150},
-        {19, 2 + step, 150}, {20, 2, 150}, {21, 0, 0},
+        {-9, 12, 300}, {0, 12, 300}, {1, 12, 300}, {2, 12 - step, 300}, {10, 2 + 10 * step, 300},
+        {19, 2 + step, 300}, {20, 2, 300}, {21, 0, 0},
         // The quiet middle.
         {30, 0, 0}, {50, 0, 0}, {51, 0, 0}, {79, 0, 0},
         // The top: the wings melt at 100 and above.
@@ -205,7 +205,7 @@ TEST_F(CuedFlight, TheWarningStopsWhenHeLeavesItsReach)
     g.cues.fresh();
     g.clock.advance(480);   // 20: the warning
     g.clickLabel();         // 23: gone again
-    EXPECT_EQ(g.cues.fresh(), (std::vector<QString>{tone(20), RecordingCues::warning(2, 150),
+    EXPECT_EQ(g.cues.fresh(), (std::vector<QString>{tone(20), RecordingCues::warning(2, 300),
                                                     play(CueSound::Beat), tone(23), kWarningOff}));
 }
 

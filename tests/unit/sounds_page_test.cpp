@@ -115,13 +115,13 @@ struct Step {
 const std::vector<Step>& steps()
 {
     static const std::vector<Step> all = {
-        {u"たかさの おと、いちばん した", {"tone 200.00"}, {"tone 0.00"}},
-        {u"たかさの おと、まんなか", {"tone 565.69"}, {"tone 0.00"}},
+        {u"たかさの おと、いちばん した", {"tone 400.00"}, {"tone 0.00"}},
+        {u"たかさの おと、まんなか", {"tone 800.00"}, {"tone 0.00"}},
         {u"たかさの おと、いちばん うえ", {"tone 1600.00"}, {"tone 0.00"}},
         // The glide's steps are judged on their own below.
-        {u"たかさの おと、したから うえへ", {"tone 200.00"}, {}},
-        {u"したの けいこく、ゆっくり", {"warning 2.00 150.00"}, {"warning 0.00 0.00"}},
-        {u"したの けいこく、はやい", {"warning 12.00 150.00"}, {"warning 0.00 0.00"}},
+        {u"たかさの おと、したから うえへ", {"tone 400.00"}, {}},
+        {u"したの けいこく、ゆっくり", {"warning 2.00 300.00"}, {"warning 0.00 0.00"}},
+        {u"したの けいこく、はやい", {"warning 12.00 300.00"}, {"warning 0.00 0.00"}},
         {u"うえの けいこく、ゆっくり", {"warning 2.00 2400.00"}, {"warning 0.00 0.00"}},
         {u"うえの けいこく、はやい", {"warning 12.00 2400.00"}, {"warning 0.00 0.00"}},
         {u"はばたき", {"play Beat"}, {}},
@@ -241,16 +241,16 @@ TEST_F(SoundsPage, AHeldSoundEndsAfterTwoSecondsOrWhenThePlayerMovesOn)
     box.whileOpen = nullptr;
     open();
     g.clock.advance(5000);
-    EXPECT_EQ(madeVoice.fresh(), (std::vector<QString>{"tone 200.00", "tone 0.00", "tone 565.69", "tone 0.00",
-                                                       "tone 1600.00", "tone 0.00", "tone 200.00", "tone 0.00",
-                                                       "warning 2.00 150.00", "warning 0.00 0.00"}));
+    EXPECT_EQ(madeVoice.fresh(), (std::vector<QString>{"tone 400.00", "tone 0.00", "tone 800.00", "tone 0.00",
+                                                       "tone 1600.00", "tone 0.00", "tone 400.00", "tone 0.00",
+                                                       "warning 2.00 300.00", "warning 0.00 0.00"}));
 }
 
 TEST_F(SoundsPage, EscapeLeavesAtOnceAndTheCuesVoiceIsLetGo)
 {
     open();
     EXPECT_EQ(box.texts.size(), 1u);
-    EXPECT_EQ(madeVoice.what(), (std::vector<QString>{"tone 200.00", "tone 0.00"}));
+    EXPECT_EQ(madeVoice.what(), (std::vector<QString>{"tone 400.00", "tone 0.00"}));
     EXPECT_EQ(voicesMade, 1);
     EXPECT_EQ(voicesAlive, 0) << "the page's own voice outlives it";
     // Opened again: a voice again.
@@ -266,7 +266,7 @@ TEST_F(SoundsPage, ThePagesOwnVoiceIsAsLoudAsThePlayerChoseForTheCues)
     cueSwitch.start();
     f().setCueSwitch(&cueSwitch);
     open();
-    EXPECT_EQ(madeVoice.what(), (std::vector<QString>{"volume 0.25", "tone 200.00", "tone 0.00"}));
+    EXPECT_EQ(madeVoice.what(), (std::vector<QString>{"volume 0.25", "tone 400.00", "tone 0.00"}));
     f().setCueSwitch(nullptr);
 }
 
@@ -284,9 +284,9 @@ TEST_F(SoundsPage, WithTheCuesOnTheirVoiceIsUsedAndTheFlightsToneComesBackAfter)
     // entries, then the tone again at his height.
     ASSERT_GE(told.size(), 3u);
     EXPECT_EQ(told.front(), "tone 0.00");
-    EXPECT_EQ(told[1], "tone 200.00");
+    EXPECT_EQ(told[1], "tone 400.00");
     EXPECT_EQ(told.back(), RecordingCues::tone(cues::toneHz(f().st.altitude)));
-    EXPECT_NE(std::find(told.begin(), told.end(), "warning 2.00 150.00"), told.end());
+    EXPECT_NE(std::find(told.begin(), told.end(), "warning 2.00 300.00"), told.end());
 }
 
 TEST(SoundsPageWithoutAVoice, StillNamesEverySound)
@@ -421,15 +421,15 @@ TEST_F(SoundsPage, WithTheCuesOffThePracticeIsHeardThroughThePagesVoiceUntilItEn
     box.answers = {Answer::Practise};
     open();
     EXPECT_EQ(voicesAlive, 1) << "the practice flight has no voice";
-    EXPECT_EQ(madeVoice.fresh().back(), "tone 565.69") << "the tone does not start at 50";
+    EXPECT_EQ(madeVoice.fresh().back(), "tone 800.00") << "the tone does not start at 50";
     g.clock.advance(500);
-    EXPECT_EQ(madeVoice.fresh(), std::vector<QString>{"tone 554.04"});
+    EXPECT_EQ(madeVoice.fresh(), std::vector<QString>{"tone 788.99"});
     // A practice begun from the practice keeps that voice.
     box.answers = {Answer::Practise};
     open();
     EXPECT_EQ(voicesMade, 1);
     EXPECT_EQ(voicesAlive, 1);
-    EXPECT_EQ(madeVoice.fresh().back(), "tone 565.69");
+    EXPECT_EQ(madeVoice.fresh().back(), "tone 800.00");
     // Escape lets it go: the flight by the rules is silent, as the cues are off.
     escape();
     EXPECT_EQ(voicesAlive, 0);
@@ -446,7 +446,7 @@ TEST_F(SoundsPage, WithTheCuesOffThePracticeIsHeardThroughThePagesVoiceUntilItEn
     EXPECT_EQ(voicesAlive, 0);
     g.cues.fresh();
     g.startFlight();
-    EXPECT_EQ(g.cues.fresh(), std::vector<QString>{"tone 565.69"});
+    EXPECT_EQ(g.cues.fresh(), std::vector<QString>{"tone 800.00"});
 }
 
 struct PracticeFlight : SoundsPage {
@@ -476,7 +476,7 @@ TEST_F(PracticeFlight, LeftAloneHeSinksToTheBottomAndStaysThereWithTheWarning)
     EXPECT_TRUE(f().IMG.visible());
     EXPECT_FALSE(played("play FallDeath"));
     const std::vector<QString> told = g.cues.what();
-    EXPECT_EQ(told.back(), "warning 12.00 150.00");
+    EXPECT_EQ(told.back(), "warning 12.00 300.00");
     EXPECT_EQ(f().LBl.text(), "1");
     // He still answers a beat.
     beats(2);
