@@ -5,6 +5,7 @@
 
 #include "app/fom.h"
 
+#include "app/spoken_words.h"
 #include "assets/picture_words.h"
 #include "assets/shipped_art.h"
 #include "media/sound_cues.h"
@@ -97,6 +98,13 @@ void FOM::buildLayout()
         steps->addAction(mnuCueVolume[i].action());
     }
     showCueSwitch();
+    // What a screen reader says for the items whose captions its Japanese
+    // voice cannot read.
+    for (auto [item, caption] : {std::pair{&playmnu1[0], "遊び方"}, {&soundsmnu, "音の練習"}, {&mnu1[0], "ＢＧＭ"},
+                                 {&mnu1[1], "無限モード"}, {&mnu1[2], "背景効果"}, {&mnuCues, "音の手がかり"},
+                                 {&mnuCueVolume[0], "小"}, {&mnuCueVolume[1], "中"}, {&mnuCueVolume[2], "大"}})
+        item->setSpokenName(spoken_words::menuItem(caption));
+    platform::setSpokenName(volumeMenu->menuAction(), spoken_words::menuItem("音の手がかりの大きさ"));
     mnu2.attach(window.addBarCommand(QCoreApplication::translate("Menu", "初期化スタート")));
     mnu3.attach(window.addBarCommand(QCoreApplication::translate("Menu", "ランキング")));
 

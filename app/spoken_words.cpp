@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 namespace spoken_words {
 
 // Each text's English is the English shown for it.
@@ -71,5 +73,29 @@ QString howToPlay()
 }
 
 QString version() { return QCoreApplication::translate("Spoken", "ホシワタリ\u3000ばーじょん 1.01\nホシワタリ\u3000かいはつ\u3000チーム"); }
+
+QString menuItem(const char* caption)
+{
+    struct Item {
+        const char* caption;
+        const char* spoken;
+    };
+    static const Item items[] = {
+        {"遊び方", QT_TRANSLATE_NOOP("Spoken", "あそびかた")},
+        {"音の練習", QT_TRANSLATE_NOOP("Spoken", "おとの れんしゅう")},
+        {"ＢＧＭ", QT_TRANSLATE_NOOP("Spoken", "ビージーエム")},
+        {"無限モード", QT_TRANSLATE_NOOP("Spoken", "むげん モード")},
+        {"背景効果", QT_TRANSLATE_NOOP("Spoken", "はいけい こうか")},
+        {"音の手がかり", QT_TRANSLATE_NOOP("Spoken", "おとの てがかり")},
+        {"音の手がかりの大きさ", QT_TRANSLATE_NOOP("Spoken", "おとの てがかりの おおきさ")},
+        {"小", QT_TRANSLATE_NOOP("Spoken", "ちいさい")},
+        {"中", QT_TRANSLATE_NOOP("Spoken", "ふつう")},
+        {"大", QT_TRANSLATE_NOOP("Spoken", "おおきい")},
+    };
+    for (const Item& item : items)
+        if (std::strcmp(item.caption, caption) == 0)
+            return QCoreApplication::translate("Spoken", item.spoken);
+    return {};
+}
 
 } // namespace spoken_words

@@ -30,6 +30,11 @@ QString promptTitle(int place);
 QString distanceAndPlace(int distance, int place);
 QString prompt(int place);
 
+// An item of the menus, or a drop-down, by its Japanese caption: how it is
+// read where the caption has kanji or letters the voice spells out; empty
+// for a caption that is read as it is.
+QString menuItem(const char* caption);
+
 // The how-to-play and version boxes.
 QString howToPlay();
 QString version();

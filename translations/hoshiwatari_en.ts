@@ -89,7 +89,7 @@ Free software under the MIT licence. Copyright (c) 2026 the Hoshiwatari team
     </message>
     <message>
         <source>Qt の Wayland 用プラグインがありません</source>
-        <translation>Qt's Wayland plugin is missing</translation>
+        <translation>Qt&apos;s Wayland plugin is missing</translation>
     </message>
     <message>
         <source>hoshiwatari: セッション バスが応答しないため、今回は画面読み上げなしで続けます。</source>
@@ -127,7 +127,7 @@ Hoshiwatari is a game: click the mouse (or press Space or Return) to make Mirute
   --version        show the version and end
 In the game, the menu Options has Sound cues to turn those sounds on and off, and
 Sound cue volume to choose how loud they are; what you choose there is kept for next time.
-Qt's options (-platform, -display and others) work too.
+Qt&apos;s options (-platform, -display and others) work too.
 Ranking file: %1
 For more, read the manual page hoshiwatari(6) (man 6 hoshiwatari).
 </translation>
@@ -370,25 +370,25 @@ The game will now end.</translation>
 <context>
     <name>Help</name>
     <message>
-        <source>マウスクリックでミルテオが羽ばたきます。<byte value="xd" />
-飛びすぎると羽が溶けて<byte value="xd" />
-ミルテオノ飛行ダウン率が上がります。<byte value="xd" />
-下がりすぎると死にます。<byte value="xd" />
-オプションの無限メニュウで<byte value="xd" />
-何処までも飛んでいくことが出来ます。<byte value="xd" />
+        <source>マウスクリックでミルテオが羽ばたきます。<byte value="xd"/>
+飛びすぎると羽が溶けて<byte value="xd"/>
+ミルテオノ飛行ダウン率が上がります。<byte value="xd"/>
+下がりすぎると死にます。<byte value="xd"/>
+オプションの無限メニュウで<byte value="xd"/>
+何処までも飛んでいくことが出来ます。<byte value="xd"/>
 （コンピューターの限界まで）</source>
-        <translation>Click the mouse and Miruteo beats his wings.<byte value="xd" />
-If he flies too high, his wings melt<byte value="xd" />
-and Miruteo falls faster.<byte value="xd" />
-If he sinks too low, he dies.<byte value="xd" />
-With Endless Mode in the Options<byte value="xd" />
-he can fly on and on.<byte value="xd" />
+        <translation>Click the mouse and Miruteo beats his wings.<byte value="xd"/>
+If he flies too high, his wings melt<byte value="xd"/>
+and Miruteo falls faster.<byte value="xd"/>
+If he sinks too low, he dies.<byte value="xd"/>
+With Endless Mode in the Options<byte value="xd"/>
+he can fly on and on.<byte value="xd"/>
 (As far as the computer can go)</translation>
     </message>
     <message>
-        <source>ホシワタリver1.01<byte value="xd" />
+        <source>ホシワタリver1.01<byte value="xd"/>
 by ホシワタリ開発チーム</source>
-        <translation>Hoshiwatari ver1.01<byte value="xd" />
+        <translation>Hoshiwatari ver1.01<byte value="xd"/>
 by the Hoshiwatari team</translation>
     </message>
 </context>
@@ -467,34 +467,34 @@ by the Hoshiwatari team</translation>
 <context>
     <name>Pictures</name>
     <message>
-        <source>タイトル「ホシワタリ」。よるの　ふるさとの　おかから、つばさの　せいねんが　とおくの　ほしへ　とびたつ　え</source>
+        <source>タイトル「ホシワタリ」。よるの&#x3000;ふるさとの&#x3000;おかから、つばさの&#x3000;せいねんが&#x3000;とおくの&#x3000;ほしへ&#x3000;とびたつ&#x3000;え</source>
         <translation>The title, “Hoshiwatari”. A young man with wings flies off from a hill of his home at night to a faraway star</translation>
     </message>
     <message>
-        <source>よるの　おかに　たつ　ちいさな　せいねんが、そらに　ひかる　ほしへ　てを　のばしている　え</source>
+        <source>よるの&#x3000;おかに&#x3000;たつ&#x3000;ちいさな&#x3000;せいねんが、そらに&#x3000;ひかる&#x3000;ほしへ&#x3000;てを&#x3000;のばしている&#x3000;え</source>
         <translation>A small young man stands on a hill at night and reaches out to a star shining in the sky</translation>
     </message>
     <message>
-        <source>ろうの　つばさの　せいねんが、まちの　あかりの　ともる　ふるさとを　はなれ、ほしを　めざして　うちゅうへ　のぼっていく　え</source>
+        <source>ろうの&#x3000;つばさの&#x3000;せいねんが、まちの&#x3000;あかりの&#x3000;ともる&#x3000;ふるさとを&#x3000;はなれ、ほしを&#x3000;めざして&#x3000;うちゅうへ&#x3000;のぼっていく&#x3000;え</source>
         <translation>The young man with wings of wax leaves his home town and its lights behind and climbs into space toward the star</translation>
     </message>
     <message>
-        <source>あれはてた　さばくの　ほしに、つばさを　おとした　せいねんが　うなだれて　たつ　え。とおくに　あおい　ふるさとの　ほし</source>
+        <source>あれはてた&#x3000;さばくの&#x3000;ほしに、つばさを&#x3000;おとした&#x3000;せいねんが&#x3000;うなだれて&#x3000;たつ&#x3000;え。とおくに&#x3000;あおい&#x3000;ふるさとの&#x3000;ほし</source>
         <translation>The young man, his wings lost, stands with his head down on a wild desert star. Far away is his blue home star</translation>
     </message>
     <message>
-        <source>さばくの　ほしの　ふちに　すわった　せいねんが、とおくで　きらきら　ひかる　あこがれの　ほしを　みつめる　え</source>
+        <source>さばくの&#x3000;ほしの&#x3000;ふちに&#x3000;すわった&#x3000;せいねんが、とおくで&#x3000;きらきら&#x3000;ひかる&#x3000;あこがれの&#x3000;ほしを&#x3000;みつめる&#x3000;え</source>
         <translation>The young man sits at the edge of the desert star and gazes at the star of his dreams twinkling far away</translation>
     </message>
 </context>
 <context>
     <name>Ranking</name>
     <message>
-        <source>%1位を取りました。<byte value="xd" />
-なんて長い距離でしょう、<byte value="xd" />
+        <source>%1位を取りました。<byte value="xd"/>
+なんて長い距離でしょう、<byte value="xd"/>
 名前を入れてね！（半角10文字）</source>
-        <translation>You are number %1!<byte value="xd" />
-What a long way you flew.<byte value="xd" />
+        <translation>You are number %1!<byte value="xd"/>
+What a long way you flew.<byte value="xd"/>
 Type your name! (10 letters at most)</translation>
     </message>
     <message>
@@ -552,7 +552,7 @@ Type your name! (10 letters at most)</translation>
         <source>ミルテオ</source>
         <translation>Miruteo</translation>
     </message>
-    </context>
+</context>
 <context>
     <name>SoundCues</name>
     <message>
@@ -687,72 +687,8 @@ Space or Return takes off; Escape ends the flight.</translation>
     </message>
 </context>
 <context>
-    <name>Story</name>
+    <name>Spoken</name>
     <message>
-        <source><byte value="xd" />
-あるところに<byte value="xd" />
-とおいい　よるのほしぞらに<byte value="xd" />
-あこがれをもった　せいねんが　いました。</source>
-        <translation><byte value="xd" />
-Once upon a time<byte value="xd" />
-there was a young man<byte value="xd" />
-who dreamed of the far night sky.</translation>
-    </message>
-    <message>
-        <source><byte value="xd" />
-そこで<byte value="xd" />
-せいねんは　ろうではねをつくり　<byte value="xd" />
-うちゅうへと　とびだったのです。</source>
-        <translation><byte value="xd" />
-So<byte value="xd" />
-the young man made wings of wax<byte value="xd" />
-and flew away into space.</translation>
-    </message>
-    <message>
-        <source><byte value="xd" />
-ほしにおりたつと<byte value="xd" />
-そこは<byte value="xd" />
-あれはてた　さばくの　ちでした</source>
-        <translation><byte value="xd" />
-He landed on the star.<byte value="xd" />
-But all he found there<byte value="xd" />
-was a dry and empty desert</translation>
-    </message>
-    <message>
-        <source><byte value="xd" />
-せいねんの　あこがれた<byte value="xd" />
-きらきらひかる　あのほしは<byte value="xd" />
-とおいいところでしか<byte value="xd" />
-みられないものだったのです</source>
-        <translation><byte value="xd" />
-The bright, twinkling star<byte value="xd" />
-the young man dreamed of<byte value="xd" />
-could only be seen<byte value="xd" />
-from far, far away</translation>
-    </message>
-    <message>
-        <source>翼がなくなった<byte value="xd" />
-「もう・・・飛べない」</source>
-        <translation>His wings are gone<byte value="xd" />
-“I... can’t fly any more”</translation>
-    </message>
-    <message>
-        <source>望みも達せられぬまま<byte value="xd" />
-死んでしまった青年の魂は<byte value="xd" />
-永久に宇宙を彷徨うのです。</source>
-        <translation>His dream never came true.<byte value="xd" />
-The soul of the young man<byte value="xd" />
-will wander space forever.</translation>
-    </message>
-</context>
-<context>
-    <name>Window</name>
-    <message>
-        <source>ホシワタリ</source>
-        <translation>Hoshiwatari</translation>
-    </message>
-</context>
-<context><name>Spoken</name><message>
         <source>クリック、スペースキーかリターンキーではじまります。</source>
         <translation>Click, or press Space or Return, to begin.</translation>
     </message>
@@ -775,9 +711,9 @@ will wander space forever.</translation>
 “I... can’t fly any more”</translation>
     </message>
     <message>
-        <source>のぞみも　たっせられぬまま
-しんでしまった　せいねんの　たましいは
-とわに　うちゅうを　さまようのです。</source>
+        <source>のぞみも&#x3000;たっせられぬまま
+しんでしまった&#x3000;せいねんの&#x3000;たましいは
+とわに&#x3000;うちゅうを&#x3000;さまようのです。</source>
         <translation>His dream never came true.
 The soul of the young man
 will wander space forever.</translation>
@@ -807,21 +743,21 @@ will wander space forever.</translation>
         <translation>Distance %1, %2</translation>
     </message>
     <message>
-        <source>%1いを　とりました。
-なんて　ながい　きょりでしょう、
-なまえを　いれてね！（はんかく 10もじ）</source>
+        <source>%1いを&#x3000;とりました。
+なんて&#x3000;ながい&#x3000;きょりでしょう、
+なまえを&#x3000;いれてね！（はんかく 10もじ）</source>
         <translation>You are number %1!
 What a long way you flew.
 Type your name! (10 letters at most)</translation>
     </message>
     <message>
-        <source>マウスクリックで　ミルテオが　はばたきます。
-とびすぎると　はねが　とけて
-ミルテオの　ひこう　ダウンりつが　あがります。
-さがりすぎると　しにます。
-オプションの　むげん　メニュウで
-どこまでも　とんでいくことが　できます。
-（コンピューターの　げんかいまで）</source>
+        <source>マウスクリックで&#x3000;ミルテオが&#x3000;はばたきます。
+とびすぎると&#x3000;はねが&#x3000;とけて
+ミルテオの&#x3000;ひこう&#x3000;ダウンりつが&#x3000;あがります。
+さがりすぎると&#x3000;しにます。
+オプションの&#x3000;むげん&#x3000;メニュウで
+どこまでも&#x3000;とんでいくことが&#x3000;できます。
+（コンピューターの&#x3000;げんかいまで）</source>
         <translation>Click the mouse and Miruteo beats his wings.
 If he flies too high, his wings melt
 and Miruteo falls faster.
@@ -831,8 +767,8 @@ he can fly on and on.
 (As far as the computer can go)</translation>
     </message>
     <message>
-        <source>ホシワタリ　ばーじょん 1.01
-ホシワタリ　かいはつ　チーム</source>
+        <source>ホシワタリ&#x3000;ばーじょん 1.01
+ホシワタリ&#x3000;かいはつ&#x3000;チーム</source>
         <translation>Hoshiwatari ver1.01
 by the Hoshiwatari team</translation>
     </message>
@@ -840,4 +776,111 @@ by the Hoshiwatari team</translation>
         <source>%1い</source>
         <translation>Number %1</translation>
     </message>
-</context></TS>
+    <message>
+        <source>あそびかた</source>
+        <translation>How to Play</translation>
+    </message>
+    <message>
+        <source>おとの れんしゅう</source>
+        <translation>Learn the Sounds</translation>
+    </message>
+    <message>
+        <source>ビージーエム</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>むげん モード</source>
+        <translation>Endless Mode</translation>
+    </message>
+    <message>
+        <source>はいけい こうか</source>
+        <translation>Background Effects</translation>
+    </message>
+    <message>
+        <source>おとの てがかり</source>
+        <translation>Sound cues</translation>
+    </message>
+    <message>
+        <source>おとの てがかりの おおきさ</source>
+        <translation>Sound cue volume</translation>
+    </message>
+    <message>
+        <source>ちいさい</source>
+        <translation>Soft</translation>
+    </message>
+    <message>
+        <source>ふつう</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>おおきい</source>
+        <translation>Loud</translation>
+    </message>
+</context>
+<context>
+    <name>Story</name>
+    <message>
+        <source><byte value="xd"/>
+あるところに<byte value="xd"/>
+とおいい&#x3000;よるのほしぞらに<byte value="xd"/>
+あこがれをもった&#x3000;せいねんが&#x3000;いました。</source>
+        <translation><byte value="xd"/>
+Once upon a time<byte value="xd"/>
+there was a young man<byte value="xd"/>
+who dreamed of the far night sky.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+そこで<byte value="xd"/>
+せいねんは&#x3000;ろうではねをつくり&#x3000;<byte value="xd"/>
+うちゅうへと&#x3000;とびだったのです。</source>
+        <translation><byte value="xd"/>
+So<byte value="xd"/>
+the young man made wings of wax<byte value="xd"/>
+and flew away into space.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+ほしにおりたつと<byte value="xd"/>
+そこは<byte value="xd"/>
+あれはてた&#x3000;さばくの&#x3000;ちでした</source>
+        <translation><byte value="xd"/>
+He landed on the star.<byte value="xd"/>
+But all he found there<byte value="xd"/>
+was a dry and empty desert</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+せいねんの&#x3000;あこがれた<byte value="xd"/>
+きらきらひかる&#x3000;あのほしは<byte value="xd"/>
+とおいいところでしか<byte value="xd"/>
+みられないものだったのです</source>
+        <translation><byte value="xd"/>
+The bright, twinkling star<byte value="xd"/>
+the young man dreamed of<byte value="xd"/>
+could only be seen<byte value="xd"/>
+from far, far away</translation>
+    </message>
+    <message>
+        <source>翼がなくなった<byte value="xd"/>
+「もう・・・飛べない」</source>
+        <translation>His wings are gone<byte value="xd"/>
+“I... can’t fly any more”</translation>
+    </message>
+    <message>
+        <source>望みも達せられぬまま<byte value="xd"/>
+死んでしまった青年の魂は<byte value="xd"/>
+永久に宇宙を彷徨うのです。</source>
+        <translation>His dream never came true.<byte value="xd"/>
+The soul of the young man<byte value="xd"/>
+will wander space forever.</translation>
+    </message>
+</context>
+<context>
+    <name>Window</name>
+    <message>
+        <source>ホシワタリ</source>
+        <translation>Hoshiwatari</translation>
+    </message>
+</context>
+</TS>

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/accessibility/menu_accessibility.h"
 
+#include "platform/window/menu_item.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -89,8 +91,10 @@ public:
     {
         if (!isValid())
             return {};
-        if (t == QAccessible::Name)
-            return withoutMnemonic(action_->text());
+        if (t == QAccessible::Name) {
+            const QString spoken = spokenName(action_);
+            return spoken.isEmpty() ? withoutMnemonic(action_->text()) : spoken;
+        }
         if (t == QAccessible::Accelerator && !action_->shortcut().isEmpty())
             return action_->shortcut().toString(QKeySequence::NativeText);
         return {};
@@ -195,8 +199,10 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name)
-            return withoutMnemonic(menu()->title());
+        if (t == QAccessible::Name) {
+            const QString spoken = spokenName(menu()->menuAction());
+            return spoken.isEmpty() ? withoutMnemonic(menu()->title()) : spoken;
+        }
         return QAccessibleWidget::text(t);
     }
     QAccessibleInterface* parent() const override

@@ -37,4 +37,15 @@ void MenuItem::click()
         action_->trigger();
 }
 
+void setSpokenName(QAction* action, const QString& words)
+{
+    if (action)
+        action->setProperty(kSpokenNameProperty, words);
+}
+
+QString spokenName(const QAction* action)
+{
+    return action ? action->property(kSpokenNameProperty).toString() : QString();
+}
+
 } // namespace platform

@@ -10,6 +10,13 @@
 
 namespace platform {
 
+// The words a screen reader reads for a menu's item or drop-down, kept on
+// its action where the caption is not what a voice can say; none: the
+// caption is read.
+inline constexpr char kSpokenNameProperty[] = "spokenName";
+void setSpokenName(QAction* action, const QString& words);
+QString spokenName(const QAction* action);
+
 class MenuItem {
 public:
     MenuItem() = default;
@@ -22,6 +29,7 @@ public:
     bool enabled() const { return action_ && action_->isEnabled(); }
     void setEnabled(bool on);
     QString caption() const { return action_ ? action_->text() : QString(); }
+    void setSpokenName(const QString& words) { platform::setSpokenName(action_, words); }
     QAction* action() const { return action_; }
     // Runs the item's Click handler as a choice from the menu would.
     void click();

@@ -765,7 +765,9 @@ def orca_case(run, bus, _reader):
             f"the prompt said {prompt_heard!r}; scr.dat's first place is {first.hex()} ({flown})")
 
 
-OPTION_ITEMS = ("ＢＧＭ", "無限モード", "背景効果")
+# The switches as Orca reads them: in kana, where the captions ＢＧＭ,
+# 無限モード and 背景効果 have letters or kanji the Japanese voice cannot say.
+OPTION_ITEMS = ("ビージーエム", "むげん モード", "はいけい こうか")
 
 
 def tick_heard(utterance):
@@ -815,7 +817,7 @@ def orca_options_case(run, bus, _reader):
     # Back up to 無限モード and chosen with Return: the menu closes on the title.
     mark = orca.mark()
     run.display.run("xdotool", "key", "Up")
-    item_heard("無限モード", mark, "無限モード again")
+    item_heard("むげん モード", mark, "無限モード again")
     mark = orca.mark()
     run.display.run("xdotool", "key", "Return")
     orca.wait_said(TITLE_WORDS, "the title, the focus back from the menu", after=mark)

@@ -137,7 +137,7 @@ def orca_case(run):
         # On the open drop-down: the key goes to it, not to the window.
         run.display.run("xdotool", "key", key)
         keys.last = time.monotonic()
-        pattern = re.compile(re.escape(caption) + r"(?!の大きさ)")
+        pattern = re.compile(re.escape(caption) + r"(?!の おおきさ)")
 
         def found():
             said = orca.said()[mark:]
@@ -158,9 +158,9 @@ def orca_case(run):
         mark = orca.mark()
         keys.press("alt", "Right", delay_ms=150)
         orca.wait_said("オプション", f"{what}: オプション on the menu bar", after=mark)
-        heard("Down", "ＢＧＭ", f"{what}: ＢＧＭ")
-        heard("Up", "音の手がかりの大きさ", f"{what}: the loudness's item")
-        return heard("Up", "音の手がかり", f"{what}: 音の手がかり")
+        heard("Down", "ビージーエム", f"{what}: ＢＧＭ")
+        heard("Up", "おとの てがかりの おおきさ", f"{what}: the loudness's item")
+        return heard("Up", "おとの てがかり", f"{what}: 音の手がかり")
 
     def choose(what):
         mark = orca.mark()
@@ -177,19 +177,19 @@ def orca_case(run):
             f"音の手がかり is not read as a check box not checked once chosen: {said!r}")
 
     # Its loudness: a menu of its own, its steps radio buttons, 大 the one chosen.
-    said = heard("Down", "音の手がかりの大きさ", "the loudness's item again")
+    said = heard("Down", "おとの てがかりの おおきさ", "the loudness's item again")
     h.check("menu" in said, f"the loudness's item is not read as a menu: {said!r}")
-    steps = [heard("Right", "小", "小 as the loudness's drop-down opens", then="radio"),
-             heard("Down", "中", "中", then="radio"), heard("Down", "大", "大", then="radio")]
+    steps = [heard("Right", "ちいさい", "小 as the loudness's drop-down opens", then="radio"),
+             heard("Down", "ふつう", "中", then="radio"), heard("Down", "おおきい", "大", then="radio")]
     h.check(all("radio" in u for u in steps), f"the loudness's steps are not read as radio buttons: {steps!r}")
     h.check([radio_heard(u) for u in steps] == [False, False, True],
             f"the steps are not read with 大 alone chosen: {steps!r}")
-    heard("Up", "中", "中 again")
+    heard("Up", "ふつう", "中 again")
     choose("中 chosen")
     said = to_cues("after 中 was chosen")
-    heard("Down", "音の手がかりの大きさ", "the loudness's item after 中 was chosen")
-    steps = [heard("Right", "小", "小 after 中 was chosen", then="radio"),
-             heard("Down", "中", "中 after 中 was chosen", then="radio")]
+    heard("Down", "おとの てがかりの おおきさ", "the loudness's item after 中 was chosen")
+    steps = [heard("Right", "ちいさい", "小 after 中 was chosen", then="radio"),
+             heard("Down", "ふつう", "中 after 中 was chosen", then="radio")]
     h.check([radio_heard(u) for u in steps] == [False, True], f"中 is not read chosen once chosen: {steps!r}")
     mark = orca.mark()
     run.display.run("xdotool", "key", "Escape", "Escape", "Escape")

@@ -160,21 +160,25 @@ TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
     struct Row {
         platform::MenuItem* item;
         const char16_t* caption;
+        const char16_t* said;
         QAccessible::Role role;
         bool checkable;
         bool checkedAtStart;
     };
     const std::vector<Row> rows = {
-        {&f.playmnu1[0], u"遊び方", QAccessible::MenuItem, false, false},
-        {&f.playmnu1[1], u"バージョン", QAccessible::MenuItem, false, false},
-        {&f.mnu1[0], u"ＢＧＭ", QAccessible::CheckBox, true, true},
-        {&f.mnu1[1], u"無限モード", QAccessible::CheckBox, true, false},
-        {&f.mnu1[2], u"背景効果", QAccessible::CheckBox, true, true},
+        // Read in kana where the caption has kanji or letters the Japanese
+        // voice spells out.
+        {&f.playmnu1[0], u"遊び方", u"あそびかた", QAccessible::MenuItem, false, false},
+        {&f.playmnu1[1], u"バージョン", u"バージョン", QAccessible::MenuItem, false, false},
+        {&f.soundsmnu, u"音の練習", u"おとの れんしゅう", QAccessible::MenuItem, false, false},
+        {&f.mnu1[0], u"ＢＧＭ", u"ビージーエム", QAccessible::CheckBox, true, true},
+        {&f.mnu1[1], u"無限モード", u"むげん モード", QAccessible::CheckBox, true, false},
+        {&f.mnu1[2], u"背景効果", u"はいけい こうか", QAccessible::CheckBox, true, true},
         // With no screen reader and no choice made, the cues are off.
-        {&f.mnuCues, u"音の手がかり", QAccessible::CheckBox, true, false},
-        {&f.mnuCueVolume[0], u"小", QAccessible::RadioButton, true, false},
-        {&f.mnuCueVolume[1], u"中", QAccessible::RadioButton, true, false},
-        {&f.mnuCueVolume[2], u"大", QAccessible::RadioButton, true, true},
+        {&f.mnuCues, u"音の手がかり", u"おとの てがかり", QAccessible::CheckBox, true, false},
+        {&f.mnuCueVolume[0], u"小", u"ちいさい", QAccessible::RadioButton, true, false},
+        {&f.mnuCueVolume[1], u"中", u"ふつう", QAccessible::RadioButton, true, false},
+        {&f.mnuCueVolume[2], u"大", u"おおきい", QAccessible::RadioButton, true, true},
     };
     for (const Row& row : rows) {
         const QString caption = QString::fromUtf16(row.caption);
@@ -191,7 +195,8 @@ TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
         EXPECT_EQ(item->object(), row.item->action());
         EXPECT_EQ(dropDown->indexOfChild(item), index) << caption.toStdString();
         EXPECT_EQ(item->parent(), dropDown) << caption.toStdString();
-        EXPECT_EQ(item->text(QAccessible::Name), caption);
+        EXPECT_EQ(row.item->caption(), caption);
+        EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf16(row.said)) << caption.toStdString();
         EXPECT_EQ(item->role(), row.role) << caption.toStdString();
         EXPECT_EQ(bool(item->state().checkable), row.checkable) << caption.toStdString();
         EXPECT_EQ(bool(item->state().checked), row.checkedAtStart) << caption.toStdString();
@@ -222,7 +227,9 @@ TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
     ASSERT_NE(steps, nullptr);
     QAccessibleInterface* opener = QAccessible::queryAccessibleInterface(steps->menuAction());
     ASSERT_NE(opener, nullptr);
-    EXPECT_EQ(opener->text(QAccessible::Name), QStringLiteral("音の手がかりの大きさ"));
+    EXPECT_EQ(steps->title(), QStringLiteral("音の手がかりの大きさ"));
+    EXPECT_EQ(opener->text(QAccessible::Name), QStringLiteral("おとの てがかりの おおきさ"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(steps)->text(QAccessible::Name), QStringLiteral("おとの てがかりの おおきさ"));
     EXPECT_EQ(opener->role(), QAccessible::PopupMenu);
     EXPECT_TRUE(opener->state().hasPopup);
     EXPECT_FALSE(opener->state().checkable);

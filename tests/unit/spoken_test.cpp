@@ -9,6 +9,9 @@
 #include "platform/session/language.h"
 #include "test_platform.h"
 
+#include <QAccessible>
+#include <QAction>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -288,6 +291,17 @@ QStringList everythingSaidInJapanese()
         f.playmnu1[item].click();
     for (const ShownBox& box : game.g.dialogs.shown)
         all << box.spoken.title << box.spoken.text << box.spoken.note;
+    // And each item of the drop-downs, and each drop-down, as a screen
+    // reader finds them.
+    const QList<QMenu*> menus = f.window.findChildren<QMenu*>();
+    EXPECT_GE(menus.size(), 3) << "メニュウ, オプション and the loudness's drop-down";
+    for (QMenu* menu : menus) {
+        if (QAccessibleInterface* dropDown = QAccessible::queryAccessibleInterface(menu))
+            all << dropDown->text(QAccessible::Name);
+        for (QAction* item : menu->actions())
+            if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(item); read && !item->isSeparator())
+                all << read->text(QAccessible::Name);
+    }
     all.removeAll(QString());
     all.removeDuplicates();
     return all;
