@@ -41,7 +41,10 @@ std::string unixSocket(const QByteArray& addresses)
             if (!abstract && !pair.startsWith("path="))
                 continue;
             const QByteArray value = QByteArray::fromPercentEncoding(pair.mid(pair.indexOf('=') + 1));
-            return (abstract ? std::string(1, '\0') : std::string()) + value.toStdString();
+            // Appended rather than `prefix + name`: GCC 12 at -O3 takes that
+            // for an overlapping copy (a false -Wrestrict).
+            std::string socket = abstract ? std::string(1, '\0') : std::string();
+            return socket.append(value.toStdString());
         }
     }
     return {};
