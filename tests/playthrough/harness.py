@@ -173,6 +173,23 @@ def end_all_children():
             traceback.print_exc()
 
 
+# --- mounts of our own ---------------------------------------------------
+
+def _mount_namespace(pid):
+    return os.readlink(f"/proc/{pid}/ns/mnt")
+
+
+def private_mounts():
+    """Runs this script again, once, in a mount namespace of its own, so that
+    what it mounts (an overlay over the system) is seen by it and its
+    children alone and goes with them. The machine's own mounts are left as
+    they are."""
+    if _mount_namespace(os.getpid()) != _mount_namespace(os.getppid()):
+        return
+    os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", "--",
+                          sys.executable] + sys.argv)
+
+
 # --- images ---------------------------------------------------------------
 
 class Image:
@@ -523,17 +540,18 @@ class Display:
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
-def accessibility_session(run, log_name="a11y-bus.log"):
+def accessibility_session(run, log_name="a11y-bus.log", runtime_dir=None):
     """A D-Bus session of its own with the accessibility bus launcher in it,
     as a desktop session has. Without a display the launcher leaves the X
     root window alone: a program finds the bus through the session only.
+    `runtime_dir`: the session's runtime folder (the run's by default).
     Returns the session's process, its bus address and the environment that
     started it (without the address)."""
     check(os.access(BUS_LAUNCHER, os.X_OK), f"{BUS_LAUNCHER} is missing (Debian's at-spi2-core)")
     env = dict(os.environ)
     for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
         env.pop(key, None)
-    env["XDG_RUNTIME_DIR"] = run.runtime_dir
+    env["XDG_RUNTIME_DIR"] = runtime_dir or run.runtime_dir
     read_end, write_end = os.pipe()
     script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
     proc = spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
