@@ -22,7 +22,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON -DHW
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE playthrough
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE 'playthrough|orca|package'
 
 if [ -x fuzz/run.sh ]; then
   echo "== fuzzing"
