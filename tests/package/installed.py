@@ -251,7 +251,8 @@ class Player:
             return found[0] if found else None
         try:
             wid = h.wait_until(window, 30, f"the window of the game run by uid {self.uid}")
-            time.sleep(0.5)
+            # Closed as the window manager closes it, once it manages it.
+            h.wait_until(lambda: display.extents(wid), 10, f"the frame of the game run by uid {self.uid}")
             display.run("wmctrl", "-i", "-c", f"0x{wid:x}")
             code = proc.wait(20)
         finally:

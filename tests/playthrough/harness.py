@@ -173,7 +173,7 @@ def end_all_children():
             traceback.print_exc()
 
 
-# --- mounts of our own ---------------------------------------------------
+# --- mounts and a user of our own ----------------------------------------
 
 def _mount_namespace(pid):
     return os.readlink(f"/proc/{pid}/ns/mnt")
@@ -181,13 +181,70 @@ def _mount_namespace(pid):
 
 def private_mounts():
     """Runs this script again, once, in a mount namespace of its own, so that
-    what it mounts (an overlay over the system) is seen by it and its
-    children alone and goes with them. The machine's own mounts are left as
-    they are."""
+    what it mounts (the name of a user of its own, an overlay over the
+    system) is seen by it and its children alone and goes with them. The
+    machine's own mounts are left as they are."""
     if _mount_namespace(os.getpid()) != _mount_namespace(os.getppid()):
         return
     os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", "--",
                           sys.executable] + sys.argv)
+
+
+class OwnUser:
+    """A user that exists for one run only: a uid that no account and no
+    process holds here, named in copies of /etc/passwd and /etc/group that
+    are bound over the machine's inside this run's mounts
+    (`private_mounts`), with a home and a runtime folder in the work folder.
+    Programs that allow one copy per user (Orca) then never meet another
+    run's, nor the machine's own. Needs root."""
+
+    def __init__(self, work, label):
+        check(os.geteuid() == 0, "a user of the test's own needs root")
+        check(_mount_namespace(os.getpid()) != _mount_namespace(os.getppid()),
+              "a user of the test's own needs private_mounts() first")
+        # Our pid is unique among the runs alive now; the uid stays below the
+        # 32-bit ids that mark "no user".
+        self.uid = 200000 + os.getpid()
+        self.name = f"hw-{label}-{os.getpid()}"
+        with open("/etc/passwd") as f:
+            accounts = f.read()
+        check(f":{self.uid}:" not in accounts, f"uid {self.uid} already has an account here")
+        check(not self.processes(), f"uid {self.uid} already runs processes here")
+        os.chmod(work, 0o711)   # the user reaches its folders inside
+        self.home = os.path.join(work, f"home-{self.name}")
+        self.runtime = os.path.join(work, f"runtime-{self.name}")
+        for d in (self.home, self.runtime):
+            os.makedirs(d, mode=0o700)
+            os.chown(d, self.uid, self.uid)
+        for table, line in (("passwd", f"{self.name}:x:{self.uid}:{self.uid}::{self.home}:/usr/sbin/nologin\n"),
+                            ("group", f"{self.name}:x:{self.uid}:\n")):
+            copy = os.path.join(work, f"etc-{table}")
+            with open(f"/etc/{table}") as f, open(copy, "w") as out:
+                out.write(f.read() + line)
+            os.chmod(copy, 0o644)
+            subprocess.run(["mount", "--bind", copy, f"/etc/{table}"], check=True)
+        log(f"user {self.name} (uid {self.uid}) for this run")
+
+    def processes(self):
+        found = []
+        for entry in os.listdir("/proc"):
+            try:
+                if entry.isdigit() and os.stat(f"/proc/{entry}").st_uid == self.uid:
+                    found.append(int(entry))
+            except OSError:
+                continue
+        return found
+
+    def command(self, args):
+        """`args` run as this user."""
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.uid}", "--clear-groups", "--"] + list(args)
+
+    def env(self, base):
+        """`base` with this user's home and runtime folder."""
+        return dict(base, HOME=self.home, USER=self.name, LOGNAME=self.name, XDG_RUNTIME_DIR=self.runtime,
+                    XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                    XDG_DATA_HOME=os.path.join(self.home, "data"),
+                    XDG_CACHE_HOME=os.path.join(self.home, "cache"))
 
 
 # --- images ---------------------------------------------------------------
@@ -540,7 +597,18 @@ class Display:
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
-def accessibility_session(run, log_name="a11y-bus.log", runtime_dir=None):
+# A session bus that root may join beside the user who runs it (the
+# accessibility bus lets root in by its own configuration).
+SESSION_WITH_ROOT = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <include>/usr/share/dbus-1/session.conf</include>
+  <policy context="default"><allow user="root"/></policy>
+</busconfig>
+"""
+
+
+def accessibility_session(run, log_name="a11y-bus.log", runtime_dir=None, user=None):
     """A D-Bus session of its own with the accessibility bus launcher in it,
     as a desktop session has. Without a display the launcher leaves the X
     root window alone: a program finds the bus through the session only.
@@ -552,9 +620,17 @@ def accessibility_session(run, log_name="a11y-bus.log", runtime_dir=None):
     for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
         env.pop(key, None)
     env["XDG_RUNTIME_DIR"] = runtime_dir or run.runtime_dir
+    session = ["dbus-run-session"]
+    if user is not None:
+        env = user.env(env)
+        config = os.path.join(run.work, "session-with-root.conf")
+        with open(config, "w") as f:
+            f.write(SESSION_WITH_ROOT)
+        os.chmod(config, 0o644)
+        session = user.command(session + [f"--config-file={config}"])
     read_end, write_end = os.pipe()
     script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
-    proc = spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
+    proc = spawn(session + ["--", "sh", "-c", script], env=env,
                  stdout=os.path.join(run.work, log_name), stderr=subprocess.STDOUT,
                  pass_fds=(write_end,))
     os.close(write_end)
@@ -613,6 +689,15 @@ class Game:
 
     def outer(self):
         return self.display.outer(self.wid)
+
+    def wait_placed(self, timeout=10):
+        """Waits until the frame is where the game puts it: square at half
+        the screen's height, centred. Until then the game is still fitting
+        it to the window manager's frame, and a key pressed meanwhile may
+        meet a window being resized (the menu bar loses an Alt so)."""
+        side = SCREEN_H // 2
+        place = ((SCREEN_W - side) // 2, (SCREEN_H - side) // 2, side, side)
+        return wait_until(lambda: self.outer() == place and place, timeout, f"the frame at {place}")
 
     def other_windows(self):
         return [w for w in self.display.windows(self.title) if w != self.wid]
@@ -1013,7 +1098,7 @@ def run_cases(args, cases, run_case):
         run_case(*case)
 
 
-def main(scenario, description):
+def main(scenario, description, own_mounts=lambda args: False):
     """Runs one scenario: exit 0 when it passed, 1 when it failed,
     SKIP_CODE when it could not run here."""
     parser = argparse.ArgumentParser(description=description)
@@ -1028,6 +1113,8 @@ def main(scenario, description):
     if args.screen:
         global SCREEN_W, SCREEN_H
         SCREEN_W, SCREEN_H = (int(v) for v in args.screen.split("x"))
+    if own_mounts(args) and os.geteuid() == 0:
+        private_mounts()
 
     # ctest's timeout or a Ctrl-C: end the game and the servers first.
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
