@@ -104,6 +104,7 @@ def holds(probe, seconds, what, interval=0.05):
 _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
 _children = []
+_own_users = []
 
 
 def _die_with_parent():
@@ -171,6 +172,10 @@ def end_all_children():
             end_process(proc)
         except Exception:  # keep ending the others
             traceback.print_exc()
+    # What a user of the run's own still runs (speech-dispatcher leaves its
+    # starter's group) is the run's too.
+    for user in _own_users:
+        user.end_processes()
 
 
 # --- mounts and a user of our own ----------------------------------------
@@ -223,17 +228,32 @@ class OwnUser:
                 out.write(f.read() + line)
             os.chmod(copy, 0o644)
             subprocess.run(["mount", "--bind", copy, f"/etc/{table}"], check=True)
+        _own_users.append(self)
         log(f"user {self.name} (uid {self.uid}) for this run")
 
     def processes(self):
+        """The pids of this user's processes, ended ones (zombies) left out."""
         found = []
         for entry in os.listdir("/proc"):
             try:
                 if entry.isdigit() and os.stat(f"/proc/{entry}").st_uid == self.uid:
-                    found.append(int(entry))
+                    with open(f"/proc/{entry}/stat") as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                            found.append(int(entry))
             except OSError:
                 continue
         return found
+
+    def end_processes(self):
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            for pid in self.processes():
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + 2
+            while self.processes() and time.monotonic() < deadline:
+                time.sleep(0.02)
 
     def command(self, args):
         """`args` run as this user."""
