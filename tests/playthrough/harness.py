@@ -632,8 +632,9 @@ def accessibility_session(run, log_name="a11y-bus.log", runtime_dir=None, user=N
     """A D-Bus session of its own with the accessibility bus launcher in it,
     as a desktop session has. Without a display the launcher leaves the X
     root window alone: a program finds the bus through the session only.
-    `runtime_dir`: the session's runtime folder (the run's by default).
-    Returns the session's process, its bus address and the environment that
+    `runtime_dir`: the session's runtime folder (the run's by default);
+    `user`: an OwnUser who runs the session in its own runtime folder, the
+    test (root) joining it too. Returns the session's process, its bus address and the environment that
     started it (without the address)."""
     check(os.access(BUS_LAUNCHER, os.X_OK), f"{BUS_LAUNCHER} is missing (Debian's at-spi2-core)")
     env = dict(os.environ)
