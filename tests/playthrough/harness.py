@@ -617,13 +617,24 @@ class Display:
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
-# A session bus that root may join beside the user who runs it (the
+# A session bus as a desktop's (Debian's session.conf), listening in the
+# session's own runtime folder rather than in /tmp, where the socket is
+# anybody's to sweep away; root may join it beside the user who runs it (the
 # accessibility bus lets root in by its own configuration).
-SESSION_WITH_ROOT = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+SESSION_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <include>/usr/share/dbus-1/session.conf</include>
-  <policy context="default"><allow user="root"/></policy>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+    <allow user="root"/>
+  </policy>
 </busconfig>
 """
 
@@ -641,14 +652,15 @@ def accessibility_session(run, log_name="a11y-bus.log", runtime_dir=None, user=N
     for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
         env.pop(key, None)
     env["XDG_RUNTIME_DIR"] = runtime_dir or run.runtime_dir
-    session = ["dbus-run-session"]
     if user is not None:
         env = user.env(env)
-        config = os.path.join(run.work, "session-with-root.conf")
-        with open(config, "w") as f:
-            f.write(SESSION_WITH_ROOT)
-        os.chmod(config, 0o644)
-        session = user.command(session + [f"--config-file={config}"])
+    config = os.path.join(run.work, log_name + ".conf")
+    with open(config, "w") as f:
+        f.write(SESSION_CONFIG.format(folder=env["XDG_RUNTIME_DIR"]))
+    os.chmod(config, 0o644)
+    session = ["dbus-run-session", f"--config-file={config}"]
+    if user is not None:
+        session = user.command(session)
     read_end, write_end = os.pipe()
     script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
     proc = spawn(session + ["--", "sh", "-c", script], env=env,
