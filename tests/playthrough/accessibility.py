@@ -222,7 +222,6 @@ def start(run, bus, reader, label, table=None, extra_env=None):
                               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None,
                               **(extra_env or {})})
     reader.pid = game.proc.pid
-    game.wait_placed()
     game.find_canvas()
     h.wait_until(lambda: reader.graphics() == [PICTURE_WORDS["stt.bmp"]], 20,
                  "the title picture, described, in the accessible tree", interval=0.1)
@@ -616,8 +615,10 @@ def start_with_orca(run, bus, label):
     """Orca, then the game on its title with no Qt accessibility variable,
     its sound into Orca's null sink."""
     import sound
-    server = sound.SoundServer(run.work)
     user = bus.user
+    if user is None:
+        raise h.Skip("Orca runs as a user of the test's own, which needs root")
+    server = sound.SoundServer(run.work)
     orca = Orca(run, bus, server, user)
     # The game is the same user's, as in a player's session.
     folder = run.copy_stage(label)
@@ -811,9 +812,7 @@ ORCA_CASES = ("orca", "orca-options")
 
 def scenario(run, args):
     user = None
-    if args.case in ORCA_CASES + (None,):
-        if os.geteuid() != 0:
-            raise h.Skip("Orca runs as a user of the test's own, which needs root")
+    if args.case in ORCA_CASES + (None,) and os.geteuid() == 0:
         user = h.OwnUser(run.work, "orca")
     bus = Bus(run, user)
     reader = Reader() if args.case not in ORCA_CASES else None

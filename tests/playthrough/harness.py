@@ -723,15 +723,6 @@ class Game:
     def outer(self):
         return self.display.outer(self.wid)
 
-    def wait_placed(self, timeout=10):
-        """Waits until the frame is where the game puts it: square at half
-        the screen's height, centred. Until then the game is still fitting
-        it to the window manager's frame, and a key pressed meanwhile may
-        meet a window being resized (the menu bar loses an Alt so)."""
-        side = SCREEN_H // 2
-        place = ((SCREEN_W - side) // 2, (SCREEN_H - side) // 2, side, side)
-        return wait_until(lambda: self.outer() == place and place, timeout, f"the frame at {place}")
-
     def other_windows(self):
         return [w for w in self.display.windows(self.title) if w != self.wid]
 
