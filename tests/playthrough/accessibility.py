@@ -372,9 +372,22 @@ def menu_keys_case(run, bus, reader):
     space bar then turns the page: the keyboard is the canvas's again."""
     game = start(run, bus, reader, "menu-keys", TABLE)
     keys = Keys(run, game)
+
+    def bar_focus():
+        """The caption of the menu-bar item that has the keyboard, if any."""
+        bars = reader.find(reader.app(), lambda n: n.getRoleName() == "menu bar")
+        focused = [c.name for bar in bars for c in bar
+                   if c is not None and c.getState().contains(reader.pyatspi.STATE_FOCUSED)]
+        return focused[0] if focused else None
+    captions = ["メニュウ", "オプション", "初期化スタート", "ランキング"]
     for close, page in (("Return", OPEN0), ("Escape", OPEN1)):
+        # Each key waits for the one before to have moved the keyboard.
         keys.press("alt")
-        keys.press("Right", "Right", "Right", "Return", delay_ms=150)
+        h.wait_until(lambda: bar_focus() == captions[0], 10, f"Alt to give {captions[0]} the keyboard")
+        for caption in captions[1:]:
+            keys.press("Right")
+            h.wait_until(lambda: bar_focus() == caption, 10, f"Right to move the keyboard to {caption}")
+        keys.press("Return")
         h.wait_until(game.other_windows, 10, f"the ranking box, opened from the keyboard (closed by {close})")
         run.display.key(game.other_windows()[0], close)
         h.wait_until(lambda: not game.other_windows(), 10, f"the ranking box to close with {close}")
