@@ -191,7 +191,13 @@ def private_mounts():
     machine's own mounts are left as they are."""
     if _mount_namespace(os.getpid()) != _mount_namespace(os.getppid()):
         return
-    os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", "--",
+    with open("/proc/self/mountinfo") as f:
+        root_mounted = any(line.split()[4] == "/" for line in f)
+    # In a chroot the root is no mount of its own to make private: the
+    # mounts around it are whoever made the chroot's (tools/test-on.sh makes
+    # them private).
+    propagation = "private" if root_mounted else "unchanged"
+    os.execvp("unshare", ["unshare", "--mount", "--propagation", propagation, "--",
                           sys.executable] + sys.argv)
 
 
