@@ -12,16 +12,17 @@ tools/deps.sh test
 jobs=$(nproc)
 
 echo "== build and test"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_BUILD_BENCH=ON
+# The project's own builds stop at any compiler warning.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_BUILD_BENCH=ON -DHW_WARNINGS_AS_ERRORS=ON
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 echo "== the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON -DHW_WARNINGS_AS_ERRORS=ON
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE playthrough
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE 'playthrough|orca|package'
 
 if [ -x fuzz/run.sh ]; then
   echo "== fuzzing"

@@ -5,9 +5,15 @@ checked by lintian and the desktop's validators, installed with apt, started
 from its desktop entry's Exec line by ordinary users and by root in a private
 X server, and purged again (also when a check fails).
 
+The install goes into a system of the test's own: in mounts of its own, the
+machine's /usr, /var and /etc are overlaid with layers in memory, so that
+apt, dpkg and their triggers write there alone. The machine's own trees
+(with a copy of the game a player may have installed, and its package
+database) stay as they were, and two runs at once do not meet.
+
 An installed copy keeps each user's ranking in that user's data folder and
-never writes into the installed tree. Needs root (apt install); exits 77
-otherwise.
+never writes into the installed tree. Needs root (apt install, mounts);
+exits 77 otherwise.
 """
 
 import argparse
@@ -33,6 +39,9 @@ METAINFO = f"/usr/share/metainfo/{APP_ID}.metainfo.xml"
 PROGRAM_DIR = "/usr/lib/games/hoshiwatari"
 DATA_DIR = "/usr/share/games/hoshiwatari"
 INSTALLED_TREES = (PROGRAM_DIR, DATA_DIR, "/usr/games")
+# What apt, dpkg and the triggers they run write to.
+SYSTEM_TREES = ("/usr", "/var", "/etc")
+DPKG_STATUS = "var/lib/dpkg/status"
 NOBODY, OTHER = 65534, 65533
 APT = ["apt-get", "-o", "DPkg::Lock::Timeout=900", "-y", "-q"]
 
@@ -144,11 +153,50 @@ def exec_line():
     return [a for a in shlex.split(m.group(1)) if not re.fullmatch(r"%[a-zA-Z]", a)]
 
 
-def snapshot():
+def throwaway_system(work):
+    """Overlays each of SYSTEM_TREES with a writable layer in memory, in this
+    run's own mounts; returns the folder where the machine's own trees stay
+    in sight, unchanged, for the checks."""
+    layers = os.path.join(work, "layers")
+    machine = os.path.join(work, "machine")
+    os.makedirs(layers)
+    run_tool("mount", "-t", "tmpfs", "-o", "mode=0755", "hw-package-layers", layers)
+    for tree in SYSTEM_TREES:
+        name = tree.strip("/")
+        seen = os.path.join(machine, name)
+        os.makedirs(seen)
+        run_tool("mount", "--bind", tree, seen)
+        run_tool("mount", "-o", "remount,bind,ro", seen)
+        upper, scratch = os.path.join(layers, name), os.path.join(layers, f"{name}.work")
+        os.makedirs(upper)
+        os.makedirs(scratch)
+        run_tool("mount", "-t", "overlay", "overlay", "-o",
+                 f"lowerdir={tree},upperdir={upper},workdir={scratch}", tree)
+    h.log(f"{', '.join(SYSTEM_TREES)} overlaid; the machine's own below {machine}")
+    return machine
+
+
+def mounts_under(folder):
+    """This run's mount points inside `folder`, deepest first."""
+    with open("/proc/self/mountinfo") as f:
+        points = [line.split()[4] for line in f]
+    return sorted((p for p in points if p.startswith(folder + "/")), key=len, reverse=True)
+
+
+def machine_state(machine):
+    """What the machine itself holds of the game: its installed trees and its
+    entry in the package database (none, or a player's installed copy)."""
+    with open(os.path.join(machine, DPKG_STATUS), encoding="utf-8", errors="replace") as f:
+        entries = f.read().split("\n\n")
+    entry = [e for e in entries if re.match(rf"Package: {PACKAGE}\n", e.lstrip("\n"))]
+    return snapshot(machine), entry
+
+
+def snapshot(under="/"):
     """Every path below the installed trees with its kind, size and times."""
     seen = {}
     for top in INSTALLED_TREES:
-        for root, dirs, files in os.walk(top):
+        for root, dirs, files in os.walk(os.path.join(under, top.lstrip("/"))):
             for name in dirs + files:
                 path = os.path.join(root, name)
                 st = os.lstat(path)
@@ -203,7 +251,8 @@ class Player:
             return found[0] if found else None
         try:
             wid = h.wait_until(window, 30, f"the window of the game run by uid {self.uid}")
-            time.sleep(0.5)
+            # Closed as the window manager closes it, once it manages it.
+            h.wait_until(lambda: display.extents(wid), 10, f"the frame of the game run by uid {self.uid}")
             display.run("wmctrl", "-i", "-c", f"0x{wid:x}")
             code = proc.wait(20)
         finally:
@@ -254,10 +303,18 @@ def scenario(source, deb, work):
     check_lintian(deb, source)
     check_control(deb, source)
 
+    machine = throwaway_system(work)
+    machine_before = machine_state(machine)
+
+    def machine_unchanged(when):
+        h.check(machine_state(machine) == machine_before,
+                f"{when}: the machine's own installed trees or package database changed")
+
     installed = []
     try:
         run_tool(*APT, "install", os.path.abspath(deb))
         installed = run_tool("dpkg-query", "-L", PACKAGE).stdout.split()
+        machine_unchanged("after the install")
         check_metadata()
         display = h.Display(work)
 
@@ -290,6 +347,7 @@ def scenario(source, deb, work):
     left_dirs = [p for p in (PROGRAM_DIR, DATA_DIR) if os.path.lexists(p)]
     h.check(not left_dirs, f"folders left after the purge: {left_dirs}")
     h.check(first.read_table() == table, "the purge took the user's own table")
+    machine_unchanged("after the purge")
 
 
 def main():
@@ -302,6 +360,7 @@ def main():
     if os.geteuid() != 0:
         print("SKIP: installing the package with apt needs root (CI runs this test as root)")
         sys.exit(h.SKIP_CODE)
+    h.private_mounts()
     for tool in ("lintian", "desktop-file-validate", "appstreamcli", "setpriv", "apt-get"):
         if not shutil.which(tool):
             print(f"FAIL: {tool} is missing: run tools/deps.sh test")
@@ -320,6 +379,14 @@ def main():
         h.log("FAIL: the test broke")
     finally:
         h.end_all_children()
+        # The mount points in the work folder let go, so that it can go
+        # (the overlays themselves end with this run's mounts). Never removed
+        # while the machine's trees are still in sight below it.
+        for point in mounts_under(work):
+            run_tool("umount", "--lazy", point, check=False)
+        if mounts_under(work):
+            status = status or 1
+            h.log(f"FAIL: mounts left below {work}: {mounts_under(work)}")
         if status == 0:
             shutil.rmtree(work, ignore_errors=True)
         else:

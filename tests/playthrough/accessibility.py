@@ -70,8 +70,9 @@ class Bus:
     """A D-Bus session with the accessibility bus launcher in it, switched
     on as a screen reader does."""
 
-    def __init__(self, run):
-        self.proc, self.address, _ = h.accessibility_session(run)
+    def __init__(self, run, user=None):
+        self.proc, self.address, _ = h.accessibility_session(run, user=user)
+        self.user = user
         # pyatspi finds the accessibility bus through the session bus.
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.address
         from gi.repository import Gio, GLib
@@ -375,9 +376,22 @@ def menu_keys_case(run, bus, reader):
     space bar then turns the page: the keyboard is the canvas's again."""
     game = start(run, bus, reader, "menu-keys", TABLE)
     keys = Keys(run, game)
+
+    def bar_focus():
+        """The caption of the menu-bar item that has the keyboard, if any."""
+        bars = reader.find(reader.app(), lambda n: n.getRoleName() == "menu bar")
+        focused = [c.name for bar in bars for c in bar
+                   if c is not None and c.getState().contains(reader.pyatspi.STATE_FOCUSED)]
+        return focused[0] if focused else None
+    captions = ["メニュウ", "オプション", "初期化スタート", "ランキング"]
     for close, page in (("Return", OPEN0), ("Escape", OPEN1)):
+        # Each key waits for the one before to have moved the keyboard.
         keys.press("alt")
-        keys.press("Right", "Right", "Right", "Return", delay_ms=150)
+        h.wait_until(lambda: bar_focus() == captions[0], 10, f"Alt to give {captions[0]} the keyboard")
+        for caption in captions[1:]:
+            keys.press("Right")
+            h.wait_until(lambda: bar_focus() == caption, 10, f"Right to move the keyboard to {caption}")
+        keys.press("Return")
         h.wait_until(game.other_windows, 10, f"the ranking box, opened from the keyboard (closed by {close})")
         run.display.key(game.other_windows()[0], close)
         h.wait_until(lambda: not game.other_windows(), 10, f"the ranking box to close with {close}")
@@ -484,28 +498,23 @@ class Orca:
     """Orca on the accessibility bus, speaking through speech-dispatcher
     into a null sink; what it says is read from its debug log."""
 
-    def __init__(self, run, bus, sound):
+    def __init__(self, run, bus, sound, user):
+        """Orca, its registry and its speech-dispatcher run as `user`, the
+        run's own: Orca runs once per user, and so never meets another
+        run's Orca nor this machine's."""
         for program in (ORCA, REGISTRY):
             h.check(os.access(program, os.X_OK), f"{program} is missing (Debian's orca, at-spi2-core)")
-        home = os.path.join(run.work, "orca-home")
-        os.makedirs(home)
-        env = dict(run.display.env, DBUS_SESSION_BUS_ADDRESS=bus.address, HOME=home,
-                   XDG_RUNTIME_DIR=run.runtime_dir, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   PULSE_SERVER=f"unix:{sound.socket}",
-                   # Orca's own words ("checked") in English whatever this
-                   # machine's language.
-                   LC_ALL="C.UTF-8")
+        env = user.env(dict(run.display.env, DBUS_SESSION_BUS_ADDRESS=bus.address,
+                            PULSE_SERVER=f"unix:{sound.socket}",
+                            # Orca's own words ("checked") in English whatever
+                            # this machine's language.
+                            LC_ALL="C.UTF-8"))
         for key in ("QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "AT_SPI_BUS_ADDRESS"):
             env.pop(key, None)
-        h.spawn([REGISTRY, "--use-gnome-session=false"], env=env,
+        h.spawn(user.command([REGISTRY, "--use-gnome-session=false"]), env=env,
                 stdout=os.path.join(run.work, "registryd.log"), stderr=subprocess.STDOUT)
-        # Orca runs once per user: it will not start beside another one.
-        h.wait_until(lambda: subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
-                                            capture_output=True).returncode != 0,
-                     240, "another Orca of this user to end", interval=0.5)
-        self.log_path = os.path.join(run.work, "orca-debug.log")
-        h.spawn([SYSTEM_PYTHON, "-c", ORCA_WRAPPER, self.log_path], env=env,
+        self.log_path = os.path.join(user.home, "orca-debug.log")
+        h.spawn(user.command([SYSTEM_PYTHON, "-c", ORCA_WRAPPER, self.log_path]), env=env,
                 stdout=os.path.join(run.work, "orca.log"), stderr=subprocess.STDOUT)
         h.wait_until(lambda: "SPEECH OUTPUT:" in self.text(), 60, "Orca's first words in its log", interval=0.1)
         h.log(f"Orca runs, logging to {self.log_path}")
@@ -645,12 +654,20 @@ def start_with_orca(run, bus, label):
     """Orca, then the game on its title with no Qt accessibility variable,
     its sound into Orca's null sink."""
     import sound
+    user = bus.user
+    if user is None:
+        raise h.Skip("Orca runs as a user of the test's own, which needs root")
     server = sound.SoundServer(run.work)
-    orca = Orca(run, bus, server)
+    orca = Orca(run, bus, server, user)
+    # The game is the same user's, as in a player's session.
     folder = run.copy_stage(label)
-    game = run.start(folder, {"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
+    for root, dirs, files in os.walk(folder):
+        for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+            os.chown(name, user.uid, user.uid)
+    game = run.start(folder, {**user.env({}), "DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_ACCESSIBILITY": None,
                               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": None, "AT_SPI_BUS_ADDRESS": None,
-                              "PULSE_SERVER": f"unix:{server.socket}"})
+                              "PULSE_SERVER": f"unix:{server.socket}"},
+                     wrapper=user.command([]))
     game.find_canvas()
     return orca, game
 
@@ -842,13 +859,19 @@ def game_words(utterance, texts):
     return max(held, key=len) if held else None
 
 
+ORCA_CASES = ("orca", "orca-options")
+
+
 def scenario(run, args):
-    bus = Bus(run)
-    reader = Reader() if args.case not in ("orca", "orca-options") else None
+    user = None
+    if args.case in ORCA_CASES + (None,) and os.geteuid() == 0:
+        user = h.OwnUser(run.work, "orca")
+    bus = Bus(run, user)
+    reader = Reader() if args.case not in ORCA_CASES else None
     cases = [("reader", reader_case), ("keys", keys_case), ("held", held_case), ("menu-keys", menu_keys_case), ("prompt", prompt_case),
              ("orca", orca_case), ("orca-options", orca_options_case)]
     h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
 
 
 if __name__ == "__main__":
-    h.main(scenario, __doc__)
+    h.main(scenario, __doc__, own_mounts=lambda args: args.case in ORCA_CASES + (None,))

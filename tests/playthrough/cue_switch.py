@@ -27,8 +27,11 @@ CUES_ITEM = 3      # ＢＧＭ, 無限モード, 背景効果, 音の手がか�
 NO_BUS = "unix:path=/nonexistent"
 
 
-def settings_file(run):
-    return os.path.join(run.work, "config", "hoshiwatari", "settings")
+def settings_file(run, user=None):
+    """The game's settings file: in the run's config folder, or in that of
+    the user the game ran as."""
+    config = os.path.join(user.home, "config") if user else os.path.join(run.work, "config")
+    return os.path.join(config, "hoshiwatari", "settings")
 
 
 def flight_with_tone(run, game, player, what):
@@ -123,7 +126,12 @@ def radio_heard(utterance):
 
 def orca_case(run):
     import accessibility as a11y
-    bus = a11y.Bus(run)
+    # Orca runs once per user: as a user of this run's own, with its
+    # session, its speech and the game (root only; skipped otherwise).
+    if os.geteuid() != 0:
+        raise h.Skip("Orca as a user of the run's own needs root")
+    user = h.OwnUser(run.work, "orca")
+    bus = a11y.Bus(run, user)
     orca, game = a11y.start_with_orca(run, bus, "cue-switch-orca")
     orca.wait_said(a11y.TITLE_WORDS, "the title, as the window takes the focus")
     keys = a11y.Keys(run, game)
@@ -191,12 +199,23 @@ def orca_case(run):
     steps = [heard("Right", "ちいさい", "小 after 中 was chosen", then="radio"),
              heard("Down", "ふつう", "中 after 中 was chosen", then="radio")]
     h.check([radio_heard(u) for u in steps] == [False, True], f"中 is not read chosen once chosen: {steps!r}")
+    # Escape, one at a time, until the menus are closed and Orca reads the
+    # title: each closes one level (the steps, オプション, the bar), but a
+    # key sent while the one before is still on its way to the menu (with a
+    # screen reader, keys pass by it first) can land on the level it closed.
     mark = orca.mark()
-    run.display.run("xdotool", "key", "Escape", "Escape", "Escape")
+    for _ in range(5):
+        run.display.run("xdotool", "key", "Escape")
+        keys.last = time.monotonic()
+        try:
+            h.wait_until(lambda: orca.said_since(mark, a11y.TITLE_WORDS), 2, "the title", interval=0.05)
+            break
+        except h.Failure:
+            continue
     orca.wait_said(a11y.TITLE_WORDS, "the title, the menu closed with Escape", after=mark)
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
-    with open(settings_file(run), encoding="utf-8") as f:
+    with open(settings_file(run, user), encoding="utf-8") as f:
         kept = f.read().split()
     h.check("switch=off" in kept and "volume=medium" in kept, f"the settings file keeps {kept!r}")
 
@@ -206,4 +225,4 @@ def scenario(run, args):
 
 
 if __name__ == "__main__":
-    h.main(scenario, __doc__)
+    h.main(scenario, __doc__, own_mounts=lambda args: args.case == "orca")

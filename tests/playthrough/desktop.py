@@ -67,10 +67,17 @@ def wm_move(run, game, x, y, before):
     """Asks the window manager to move the window; returns the frame once it
     has left `before` and settled, square as it was."""
     run.display.move(game.wid, x, y)
-    moved = h.wait_settled(lambda: (game.outer() or before)[:2] != before[:2] and game.outer(),
-                           10, "the window's move")
-    h.check(moved[2:] == (SIDE, SIDE), f"the moved frame is {moved[2:]}, not square {SIDE}")
-    return moved
+    seen = []
+
+    def moved_square():
+        seen.append(game.outer())
+        now = seen[-1]
+        return now and now[:2] != before[:2] and now[2:] == (SIDE, SIDE) and now
+    # The game mends its frame after a move: judged once it is square again.
+    try:
+        return h.wait_settled(moved_square, 10, "the window's move")
+    except h.Failure:
+        raise h.Failure(f"the frame moved from {before} is {seen[-1]}, not square {SIDE} elsewhere")
 
 
 def clicks_play(run, game, picture_before, picture_after):
@@ -213,13 +220,24 @@ def expect_box_centred(run, game, over, what):
     over `over` (x, y, w, h), and confirms it with Return."""
     box = h.wait_until(lambda: game.other_windows() if game.wid else run.display.windows(),
                        10, f"the {what} box")[0]
-    # The window manager frames a box after it is shown.
-    frame = h.wait_settled(lambda: run.display.outer(box), 10, f"the {what} box")
-    (bx, by), (ox, oy) = middle(frame), middle(over)
-    h.log(f"{what} box {frame}, middle {bx}, {by}; over {over}, middle {ox}, {oy}")
+    (ox, oy) = middle(over)
+    seen = []
+
+    def centred_frame():
+        seen.append(run.display.outer(box))
+        if seen[-1] is None:
+            return None
+        bx, by = middle(seen[-1])
+        return abs(bx - ox) <= 1 and abs(by - oy) <= 1 and seen[-1]
+    # The window manager frames a box after it is shown, and the game places
+    # it again by that frame once it is told of it: judged once it has.
+    try:
+        frame = h.wait_until(centred_frame, 10, f"the {what} box centred")
+    except h.Failure:
+        raise h.Failure(f"the {what} box {seen[-1]} is not centred over {over}")
+    h.holds(centred_frame, 0.5, f"the {what} box staying centred over {over}")
+    h.log(f"{what} box {frame}, middle {middle(frame)}; over {over}, middle {ox}, {oy}")
     run.save(run.display.screenshot(), f"{what}-box")
-    h.check(abs(bx - ox) <= 1 and abs(by - oy) <= 1,
-            f"the {what} box {frame} is not centred over {over}")
     run.display.key(box, "Return")
     h.wait_until(lambda: box not in run.display.windows(), 10, f"the {what} box to close")
 
@@ -259,15 +277,25 @@ def case_scaled(run):
     the four menu-bar captions show."""
     scale = os.environ.get("HW_SCALE", "1")
     game = run.start(run.copy_stage("scaled"), {"QT_SCALE_FACTOR": scale})
-    frame = h.wait_settled(game.outer, 15, "the frame")
     want = centred()
+    seen = []
+
+    def as_wanted():
+        seen.append(game.outer())
+        f = seen[-1]
+        return (f and f[2] == f[3] and abs(f[3] - want[3]) <= (h.SCREEN_H % 2)
+                and abs(f[0] - want[0]) <= 1 and abs(f[1] - want[1]) <= 1 and f)
+    # The game fits its frame once the window manager has told it of the
+    # frame: judged once it has, however long a busy machine makes that.
+    try:
+        frame = h.wait_until(as_wanted, 15, "the frame square at half the screen's height, centred")
+    except h.Failure:
+        raise h.Failure(f"the frame is {seen[-1]}, not square, {want[3]} high and centred at {want[:2]}")
+    h.holds(as_wanted, 0.5, "the frame staying square and centred")
     h.log(f"scaled {h.SCREEN_W}x{h.SCREEN_H} at {scale}: frame {frame}, want {want}, "
           f"extents {game.extents()}, client {game.client()}")
     shot = run.display.screenshot()
     run.save(shot.crop(*frame), f"scaled-{h.SCREEN_W}x{h.SCREEN_H}-{scale}")
-    h.check(frame[2] == frame[3], f"the frame {frame[2]}x{frame[3]} is not square")
-    h.check(abs(frame[3] - want[3]) <= (h.SCREEN_H % 2), f"the frame is {frame[3]} high, not {want[3]}")
-    h.check(abs(frame[0] - want[0]) <= 1 and abs(frame[1] - want[1]) <= 1, f"the frame {frame} is not centred")
     # The menu bar: the client's top rows of the bar's grey at its right end.
     cx, cy, cw, ch = game.client()
     shot = run.display.screenshot()

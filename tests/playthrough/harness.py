@@ -104,6 +104,7 @@ def holds(probe, seconds, what, interval=0.05):
 _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
 _children = []
+_own_users = []
 
 
 def _die_with_parent():
@@ -171,6 +172,105 @@ def end_all_children():
             end_process(proc)
         except Exception:  # keep ending the others
             traceback.print_exc()
+    # What a user of the run's own still runs (speech-dispatcher leaves its
+    # starter's group) is the run's too.
+    for user in _own_users:
+        user.end_processes()
+
+
+# --- mounts and a user of our own ----------------------------------------
+
+def _mount_namespace(pid):
+    return os.readlink(f"/proc/{pid}/ns/mnt")
+
+
+def private_mounts():
+    """Runs this script again, once, in a mount namespace of its own, so that
+    what it mounts (the name of a user of its own, an overlay over the
+    system) is seen by it and its children alone and goes with them. The
+    machine's own mounts are left as they are."""
+    if _mount_namespace(os.getpid()) != _mount_namespace(os.getppid()):
+        return
+    with open("/proc/self/mountinfo") as f:
+        root_mounted = any(line.split()[4] == "/" for line in f)
+    # In a chroot the root is no mount of its own to make private: the
+    # mounts around it are whoever made the chroot's (tools/test-on.sh makes
+    # them private).
+    propagation = "private" if root_mounted else "unchanged"
+    os.execvp("unshare", ["unshare", "--mount", "--propagation", propagation, "--",
+                          sys.executable] + sys.argv)
+
+
+class OwnUser:
+    """A user that exists for one run only: a uid that no account and no
+    process holds here, named in copies of /etc/passwd and /etc/group that
+    are bound over the machine's inside this run's mounts
+    (`private_mounts`), with a home and a runtime folder in the work folder.
+    Programs that allow one copy per user (Orca) then never meet another
+    run's, nor the machine's own. Needs root."""
+
+    def __init__(self, work, label):
+        check(os.geteuid() == 0, "a user of the test's own needs root")
+        check(_mount_namespace(os.getpid()) != _mount_namespace(os.getppid()),
+              "a user of the test's own needs private_mounts() first")
+        # Our pid is unique among the runs alive now; the uid stays below the
+        # 32-bit ids that mark "no user".
+        self.uid = 200000 + os.getpid()
+        self.name = f"hw-{label}-{os.getpid()}"
+        with open("/etc/passwd") as f:
+            accounts = f.read()
+        check(f":{self.uid}:" not in accounts, f"uid {self.uid} already has an account here")
+        check(not self.processes(), f"uid {self.uid} already runs processes here")
+        os.chmod(work, 0o711)   # the user reaches its folders inside
+        self.home = os.path.join(work, f"home-{self.name}")
+        self.runtime = os.path.join(work, f"runtime-{self.name}")
+        for d in (self.home, self.runtime):
+            os.makedirs(d, mode=0o700)
+            os.chown(d, self.uid, self.uid)
+        for table, line in (("passwd", f"{self.name}:x:{self.uid}:{self.uid}::{self.home}:/usr/sbin/nologin\n"),
+                            ("group", f"{self.name}:x:{self.uid}:\n")):
+            copy = os.path.join(work, f"etc-{table}")
+            with open(f"/etc/{table}") as f, open(copy, "w") as out:
+                out.write(f.read() + line)
+            os.chmod(copy, 0o644)
+            subprocess.run(["mount", "--bind", copy, f"/etc/{table}"], check=True)
+        _own_users.append(self)
+        log(f"user {self.name} (uid {self.uid}) for this run")
+
+    def processes(self):
+        """The pids of this user's processes, ended ones (zombies) left out."""
+        found = []
+        for entry in os.listdir("/proc"):
+            try:
+                if entry.isdigit() and os.stat(f"/proc/{entry}").st_uid == self.uid:
+                    with open(f"/proc/{entry}/stat") as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] != "Z":
+                            found.append(int(entry))
+            except OSError:
+                continue
+        return found
+
+    def end_processes(self):
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            for pid in self.processes():
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + 2
+            while self.processes() and time.monotonic() < deadline:
+                time.sleep(0.02)
+
+    def command(self, args):
+        """`args` run as this user."""
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.uid}", "--clear-groups", "--"] + list(args)
+
+    def env(self, base):
+        """`base` with this user's home and runtime folder."""
+        return dict(base, HOME=self.home, USER=self.name, LOGNAME=self.name, XDG_RUNTIME_DIR=self.runtime,
+                    XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                    XDG_DATA_HOME=os.path.join(self.home, "data"),
+                    XDG_CACHE_HOME=os.path.join(self.home, "cache"))
 
 
 # --- images ---------------------------------------------------------------
@@ -523,20 +623,53 @@ class Display:
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 
-def accessibility_session(run, log_name="a11y-bus.log"):
+# A session bus as a desktop's (Debian's session.conf), listening in the
+# session's own runtime folder rather than in /tmp, where the socket is
+# anybody's to sweep away; root may join it beside the user who runs it (the
+# accessibility bus lets root in by its own configuration).
+SESSION_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+    <allow user="root"/>
+  </policy>
+</busconfig>
+"""
+
+
+def accessibility_session(run, log_name="a11y-bus.log", runtime_dir=None, user=None):
     """A D-Bus session of its own with the accessibility bus launcher in it,
     as a desktop session has. Without a display the launcher leaves the X
     root window alone: a program finds the bus through the session only.
-    Returns the session's process, its bus address and the environment that
+    `runtime_dir`: the session's runtime folder (the run's by default);
+    `user`: an OwnUser who runs the session in its own runtime folder, the
+    test (root) joining it too. Returns the session's process, its bus address and the environment that
     started it (without the address)."""
     check(os.access(BUS_LAUNCHER, os.X_OK), f"{BUS_LAUNCHER} is missing (Debian's at-spi2-core)")
     env = dict(os.environ)
     for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
         env.pop(key, None)
-    env["XDG_RUNTIME_DIR"] = run.runtime_dir
+    env["XDG_RUNTIME_DIR"] = runtime_dir or run.runtime_dir
+    if user is not None:
+        env = user.env(env)
+    config = os.path.join(run.work, log_name + ".conf")
+    with open(config, "w") as f:
+        f.write(SESSION_CONFIG.format(folder=env["XDG_RUNTIME_DIR"]))
+    os.chmod(config, 0o644)
+    session = ["dbus-run-session", f"--config-file={config}"]
+    if user is not None:
+        session = user.command(session)
     read_end, write_end = os.pipe()
     script = f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec {BUS_LAUNCHER} --launch-immediately'
-    proc = spawn(["dbus-run-session", "--", "sh", "-c", script], env=env,
+    proc = spawn(session + ["--", "sh", "-c", script], env=env,
                  stdout=os.path.join(run.work, log_name), stderr=subprocess.STDOUT,
                  pass_fds=(write_end,))
     os.close(write_end)
@@ -997,7 +1130,7 @@ def run_cases(args, cases, run_case):
         run_case(*case)
 
 
-def main(scenario, description):
+def main(scenario, description, own_mounts=lambda args: False):
     """Runs one scenario: exit 0 when it passed, 1 when it failed,
     SKIP_CODE when it could not run here."""
     parser = argparse.ArgumentParser(description=description)
@@ -1012,6 +1145,8 @@ def main(scenario, description):
     if args.screen:
         global SCREEN_W, SCREEN_H
         SCREEN_W, SCREEN_H = (int(v) for v in args.screen.split("x"))
+    if own_mounts(args) and os.geteuid() == 0:
+        private_mounts()
 
     # ctest's timeout or a Ctrl-C: end the game and the servers first.
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):

@@ -49,7 +49,9 @@ class SoundServer:
     def __init__(self, work):
         base = os.path.join(work, "pulse")
         os.makedirs(os.path.join(base, "state"))
-        self.socket = os.path.join(base, "native")
+        # Beside the server's own folder, which it keeps to itself: a
+        # client of another user (a screen reader's speech) reaches it too.
+        self.socket = os.path.join(work, "pulse-native")
         script = os.path.join(base, "server.pa")
         with open(script, "w") as f:
             f.write(f"load-module module-null-sink sink_name={self.SINK} rate={RATE} channels={CHANNELS}\n"

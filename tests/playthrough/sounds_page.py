@@ -236,7 +236,11 @@ def orca_case(run):
     """With Orca: each box is read as it opens, the sound's name and the
     keys, and the title again once Escape has closed the page."""
     import accessibility
-    bus = accessibility.Bus(run)
+    # Orca runs once per user: as a user of this run's own, with its
+    # session, its speech and the game (root only; skipped otherwise).
+    if os.geteuid() != 0:
+        raise h.Skip("Orca as a user of the run's own needs root")
+    bus = accessibility.Bus(run, h.OwnUser(run.work, "orca"))
     orca, game = accessibility.start_with_orca(run, bus, "sounds-page-orca")
     orca.wait_said(accessibility.TITLE_WORDS, "the title, as the window takes the focus")
     page = PageKeys(run.display, game)
@@ -266,4 +270,4 @@ def scenario(run, args):
 
 
 if __name__ == "__main__":
-    h.main(scenario, __doc__)
+    h.main(scenario, __doc__, own_mounts=lambda args: args.case == "orca")

@@ -59,7 +59,13 @@ class Services:
     def __init__(self, run, label):
         for program in (BUS_LAUNCHER, REGISTRY):
             h.check(os.access(program, os.X_OK), f"{program} is missing (Debian's at-spi2-core)")
-        self.session, self.address, env = h.accessibility_session(run, f"a11y-{label}.log")
+        # A runtime folder for each case: the accessibility bus listens at
+        # the same name in each, and a launcher of the case before that is
+        # still ending (a stopped one ends late) removes that socket and its
+        # folder as it goes, this case's bus's with them.
+        runtime = os.path.join(run.work, f"runtime-{label}")
+        os.makedirs(runtime, mode=0o700)
+        self.session, self.address, env = h.accessibility_session(run, f"a11y-{label}.log", runtime)
         self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=self.address)
 
         self.launcher = h.wait_until(lambda: self._child(self.session.pid, "at-spi-bus-laun"), 20,
