@@ -794,7 +794,19 @@ class Game:
     def open_menu(self, caption_index, timeout=10):
         """Clicks a caption of the menu bar and returns the rectangle of the
         drop-down it opens over the canvas, found as what changed there."""
-        before = self.canvas_shot()
+        # What the canvas shows before, once a box closed just now has been
+        # painted over (else its place counts as the drop-down). In flight
+        # the canvas never stands still: then what it shows now.
+        shots = []
+
+        def still():
+            shots.append(self.canvas_shot())
+            return shots[-1].data
+        try:
+            wait_settled(still, 1.0, "the canvas before the menu opens", looks=3)
+        except Failure:
+            pass
+        before = shots[-1]
         self.display.click(*self.menu_captions()[caption_index])
 
         def probe():
@@ -829,7 +841,10 @@ class Game:
         of rows with dark caption pixels."""
         x0, y0, w, h = rect
         shot = self.display.screenshot().crop(*rect)
-        rows = [y for y in range(h) if any(max(shot.pixel(x, y)) < 100 for x in range(w))]
+        # The drop-down's border, dark on every row, lies within a few
+        # pixels of the edges found (what changed around it may widen them).
+        inset = min(6, w // 4)
+        rows = [y for y in range(h) if any(max(shot.pixel(x, y)) < 100 for x in range(inset, w - inset))]
         groups = []
         for y in rows:
             if groups and y - groups[-1][-1] <= 3:
