@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,27 +37,33 @@ constexpr char kRole[] = "a11y";
 
 constexpr int kRate = 48000;
 constexpr int64_t frames(pa_usec_t us) { return int64_t(us) * kRate / 1'000'000; }
+constexpr pa_usec_t usecs(int64_t frames) { return pa_usec_t(std::max<int64_t>(frames, 0)) * 1'000'000 / kRate; }
 
-// The server asks for more each time this much has been played: with
-// nothing changing, the stream wakes the game some seven times a second
-// (and as often again when libpulse hands back the memory it shared).
-constexpr pa_usec_t kRefillUs = 150'000;
-// The latency asked of the sink: what it holds in front of the device.
-constexpr pa_usec_t kSinkUs = 20'000;
-// Written ahead of what the sink holds: one refill and a spare for a loaded
-// machine that answers the server late. No more: all of it is made again
-// at each change.
-constexpr pa_usec_t kSpareUs = 60'000;
-// A change is heard from this far past the frame being played: the time the
-// new samples take to reach the server and the sink to take them.
-constexpr pa_usec_t kLeadUs = 8'000;
-// A server that cannot take back what its sink has read (PipeWire's) gets
-// the new samples this far past its read position.
-constexpr pa_usec_t kReadGuardUs = 4'000;
+// The latency asked of the sink: what it holds in front of the device. What
+// it holds is its own (a sink's monitor has heard it): a change is written
+// past it.
+constexpr pa_usec_t kSinkUs = 8'000;
+// The stream is written this far past what the sink holds: a change comes
+// with the next stretch of it, and only after this long without one is the
+// game woken to write more.
+constexpr pa_usec_t kRefillUs = 100'000;
+// ... and this much more, for a loaded machine that wakes the game late.
+// No more: all of it is made again at each change.
+constexpr pa_usec_t kSpareUs = 50'000;
+// The server itself asks for more only once a second.
+constexpr pa_usec_t kRequestUs = 1'000'000;
+// A change is written this far past what the sink holds: the time the new
+// samples take to reach the server.
+constexpr pa_usec_t kLeadUs = 4'000;
 // The voice's state is kept at every block of what lies ahead.
 constexpr int64_t kBlockFrames = kRate / 500; // 2 ms
 // How old the server's last report of its position may grow.
 constexpr auto kAskAgain = std::chrono::seconds(1);
+// A stream that starts, or goes on after a pause, is played at once (the
+// server takes back what its sink holds to make room): a report from its
+// first moments says more latency than it has. Only a report asked this
+// long after is trusted with the sink's latency.
+constexpr auto kSettle = std::chrono::milliseconds(50);
 // After this long with nothing to hear, the stream is paused.
 constexpr pa_usec_t kIdleUs = 500'000;
 // A server that is missing or gone is asked again at most once a second.
@@ -82,6 +87,7 @@ public:
             Locked locked(loop_);
             remakeSoon_ = api()->defer_new(api(), &CueOutput::remakeNow, this);
             api()->defer_enable(remakeSoon_, 0);
+            refillLater_ = api()->time_new(api(), nullptr, &CueOutput::refillNow, this);
             connect();
         }
     }
@@ -94,6 +100,7 @@ public:
             Locked locked(loop_);
             disconnect();
             api()->defer_free(remakeSoon_);
+            api()->time_free(refillLater_);
         }
         pa_threaded_mainloop_stop(loop_);
         pa_threaded_mainloop_free(loop_);
@@ -145,6 +152,7 @@ private:
             // Made again once the server says where it plays on.
             paused_ = false;
             forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+            startedAt_ = std::chrono::steady_clock::now();
             askWhere();
         } else if (!askedWhere_) {
             // On the loop's thread, with the calls that come meanwhile.
@@ -168,6 +176,7 @@ private:
             return;
         askedWhere_ = true;
         askedAt_ = std::chrono::steady_clock::now();
+        askedSettled_ = askedAt_ - startedAt_ >= kSettle;
         forget(pa_stream_update_timing_info(stream_, &CueOutput::whereNow, this));
     }
 
@@ -179,6 +188,11 @@ private:
     {
         api->defer_enable(e, 0);
         static_cast<CueOutput*>(self)->remake();
+    }
+
+    static void refillNow(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+    {
+        static_cast<CueOutput*>(self)->fill();
     }
 
     bool streamReady() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
@@ -203,6 +217,7 @@ private:
 
     void disconnect()
     {
+        api()->time_restart(refillLater_, nullptr);
         releaseStream(stream_);
         releaseContext(context_);
         paused_ = false;
@@ -215,6 +230,7 @@ private:
         written_ = 0;
         sent_ = 0;
         known_ = false;
+        settled_ = false;
     }
 
     void fail()
@@ -228,7 +244,7 @@ private:
         auto* out = static_cast<CueOutput*>(self);
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
-            forget(pa_context_get_server_info(context, &CueOutput::serverIs, self));
+            out->openStream();
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
@@ -239,21 +255,15 @@ private:
         }
     }
 
-    // PipeWire's service plays what its graph has read; PulseAudio takes
-    // back from its sink what a write replaces.
-    static void serverIs(pa_context*, const pa_server_info* info, void* self)
-    {
-        auto* out = static_cast<CueOutput*>(self);
-        out->rewinds_ = !(info && info->server_name && std::strstr(info->server_name, "PipeWire"));
-        out->openStream();
-    }
-
     static void streamChanged(pa_stream* stream, void* self)
     {
         switch (pa_stream_get_state(stream)) {
-        case PA_STREAM_READY:
-            static_cast<CueOutput*>(self)->askWhere();
+        case PA_STREAM_READY: {
+            auto* out = static_cast<CueOutput*>(self);
+            out->startedAt_ = std::chrono::steady_clock::now();
+            out->askWhere();
             break;
+        }
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
             static_cast<CueOutput*>(self)->fail();
@@ -279,9 +289,9 @@ private:
         }
         pa_stream_set_state_callback(stream_, &CueOutput::streamChanged, this);
         pa_stream_set_write_callback(stream_, &CueOutput::wantsData, this);
-        // The server holds two refills beside what the sink does: it asks
-        // the sink for the rest of that as its latency.
-        const pa_buffer_attr attr = playbackBuffer(format_, kSinkUs + 2 * kRefillUs, kRefillUs);
+        // The server holds two of its requests beside what the sink does: it
+        // asks the sink for the rest of that as its latency.
+        const pa_buffer_attr attr = playbackBuffer(format_, kSinkUs + 2 * kRequestUs, kRequestUs);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
             fail();
     }
@@ -296,36 +306,42 @@ private:
             return {written_, written_};
         const int64_t age = paused_ ? 0 : frames(pa_timeval_age(&t->timestamp));
         const int64_t read = t->read_index / int64_t(sizeof(int16_t));
-        return {read - frames(t->sink_usec) + age, read + age};
+        const int64_t sink = settled_ && t->playing ? frames(t->sink_usec) : 0;
+        return {read - sink + age, read + age};
+    }
+
+    // What the sink holds in front of the device, at most.
+    int64_t sinkFrames() const
+    {
+        const pa_timing_info* t = pa_stream_get_timing_info(stream_);
+        if (!t || !known_)
+            return frames(kSinkUs);
+        return frames(std::max({t->configured_sink_usec, t->sink_usec, kSinkUs}));
     }
 
     // How far ahead of the frame played the stream is kept written.
-    int64_t aheadFrames() const
-    {
-        const pa_timing_info* t = pa_stream_get_timing_info(stream_);
-        const pa_usec_t sink = known_ && t ? std::max(t->sink_usec, kSinkUs) : kSinkUs;
-        return frames(sink + kRefillUs + kSpareUs);
-    }
+    int64_t aheadFrames() const { return sinkFrames() + frames(kRefillUs + kSpareUs); }
 
     static void whereNow(pa_stream*, int success, void* self)
     {
         auto* out = static_cast<CueOutput*>(self);
         out->askedWhere_ = false;
-        if (success)
+        if (success) {
             out->known_ = true;
+            out->settled_ = out->askedSettled_;
+        }
         out->remake();
     }
 
-    // Makes the changes heard: from a few milliseconds past the frame
-    // being played on, what is queued is made again with them.
+    // Makes the changes heard: from a few milliseconds past what the sink
+    // holds on, what is queued is made again with them, and written on to
+    // the full length kept ahead.
     void remake()
     {
         if (!streamReady() || pending_.empty())
             return;
         const Position now = where();
-        int64_t from = now.played + frames(kLeadUs);
-        if (!rewinds_)
-            from = std::max(from, now.read + frames(kReadGuardUs));
+        const int64_t from = now.played + sinkFrames() + frames(kLeadUs);
         // Back to the voice at the last checkpoint before that frame.
         while (checkpoints_.size() > 1 && checkpoints_[1].frame <= from)
             checkpoints_.pop_front();
@@ -342,7 +358,7 @@ private:
             fill();
             return;
         }
-        const int64_t end = written_;
+        const int64_t end = std::max(written_, now.played + aheadFrames());
         voice_ = checkpoints_.front().voice;
         written_ = checkpoints_.front().frame;
         checkpoints_.clear();
@@ -357,6 +373,15 @@ private:
         if (!write(from))
             fail();
         noteQuiet();
+        refillWhenLow(now.played);
+    }
+
+    // Wakes the loop to write more once what lies ahead of the frame
+    // played is down to what the sink holds and the spare.
+    void refillWhenLow(int64_t played)
+    {
+        const int64_t low = played + sinkFrames() + frames(kSpareUs);
+        pa_context_rttime_restart(context_, refillLater_, pa_rtclock_now() + usecs(written_ - low));
     }
 
     // Hands the samples made to the server, to stand from `frame` on. The
@@ -384,23 +409,26 @@ private:
         }
     }
 
-    // Writes what the server has room for, and pauses the stream once
-    // there has been nothing to hear for a while.
+    // Writes up to the length kept ahead, and pauses the stream once there
+    // has been nothing to hear for a while.
     void fill()
     {
         if (!streamReady() || paused_)
             return;
         // A steady tone can go on long without a change: the server's
         // position is asked again now and then.
-        if (std::chrono::steady_clock::now() - askedAt_ >= kAskAgain)
+        const auto now = std::chrono::steady_clock::now();
+        if (now - askedAt_ >= kAskAgain || (!settled_ && now - startedAt_ >= kSettle))
             askWhere();
         const int64_t played = where().played;
         while (checkpoints_.size() > 1 && checkpoints_[1].frame <= played)
             checkpoints_.pop_front();
         const int64_t room = played + aheadFrames() - written_;
         const int64_t count = std::min(int64_t(pa_stream_writable_size(stream_) / sizeof(int16_t)), room);
-        if (count <= 0)
+        if (count <= 0) {
+            refillWhenLow(played);
             return;
+        }
         scratch_.resize(size_t(count));
         renderAhead(scratch_.data(), count);
         if (!write(written_ - count)) {
@@ -411,7 +439,9 @@ private:
         if (quietFrom_ >= 0 && written_ - quietFrom_ >= frames(kIdleUs)) {
             paused_ = true;
             forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
+            return; // and no more refills till the next sound
         }
+        refillWhenLow(played);
     }
 
     // Since which frame the voice has been silent, or -1.
@@ -432,13 +462,16 @@ private:
     int64_t sent_ = 0;               // the end of what the server holds
     bool askedWhere_ = false;
     std::chrono::steady_clock::time_point askedAt_;
+    std::chrono::steady_clock::time_point startedAt_; // the stream began, or went on after a pause
+    bool askedSettled_ = false;
     bool known_ = false;             // the server has reported its position
-    bool rewinds_ = true;
+    bool settled_ = false;           // ... once it had been playing a while
     int64_t quietFrom_ = -1;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_defer_event* remakeSoon_ = nullptr;
+    pa_time_event* refillLater_ = nullptr;
     bool broken_ = false;
     std::chrono::steady_clock::time_point brokenAt_;
     bool paused_ = false;
