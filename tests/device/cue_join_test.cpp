@@ -132,6 +132,7 @@ protected:
 using ToneThroughChangesAtPulseAudio = ToneThroughChanges<sound_test::AtTheDevice>;
 using ToneThroughChangesAtPipeWire = ToneThroughChanges<sound_test::AtPipeWire>;
 using ToneThroughChangesAsOnADesktop = ToneThroughChanges<sound_test::AtTheDeviceAsOnADesktop>;
+using ToneThroughChangesAtPipeWireAsOnADesktop = ToneThroughChanges<sound_test::AtPipeWireAsOnADesktop>;
 
 } // namespace
 
@@ -146,6 +147,11 @@ TEST_F(ToneThroughChangesAsOnADesktop, GoesOnUnbrokenThroughEveryJoin)
 }
 
 TEST_F(ToneThroughChangesAtPipeWire, GoesOnUnbrokenThroughEveryJoin)
+{
+    flyAndJudge();
+}
+
+TEST_F(ToneThroughChangesAtPipeWireAsOnADesktop, GoesOnUnbrokenThroughEveryJoin)
 {
     flyAndJudge();
 }

@@ -52,5 +52,6 @@ private:
 using AtTheDevice = AtServer<SoundServer::Kind::PulseAudio>;
 using AtPipeWire = AtServer<SoundServer::Kind::PipeWire>;
 using AtTheDeviceAsOnADesktop = AtServer<SoundServer::Kind::PulseAudio, 30>;
+using AtPipeWireAsOnADesktop = AtServer<SoundServer::Kind::PipeWire, 30>;
 
 } // namespace sound_test
