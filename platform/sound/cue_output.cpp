@@ -56,7 +56,7 @@ constexpr pa_usec_t kRequestUs = 1'000'000;
 // samples take to reach the server.
 constexpr pa_usec_t kLeadUs = 4'000;
 // The voice's state is kept at every block of what lies ahead.
-constexpr int64_t kBlockFrames = kRate / 500; // 2 ms
+constexpr int64_t kBlockFrames = kRate / 200; // 5 ms
 // How old the server's last report of its position may grow.
 constexpr auto kAskAgain = std::chrono::seconds(1);
 // A stream that starts, or goes on after a pause, is played at once (the
