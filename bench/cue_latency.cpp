@@ -3,7 +3,9 @@
 // The time from a change of the cue tone's pitch to the changed pitch at
 // the sound server's sink: the cues are played as the game plays them
 // (CuePlayer, the sound thread, the sound layer's cue stream) while the
-// sink's monitor is recorded. Prints one "latency_ms" line per change.
+// sink's monitor is recorded. Prints one "latency_ms" line per change, and
+// the longest stretch of near silence inside the tone ("longest_gap_ms"):
+// a stream that ran dry leaves one of a millisecond or more.
 //
 //   cue_latency SOUND_MODULE MONITOR CHANGES
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <iterator>
 #include <thread>
 
@@ -86,6 +89,22 @@ int main(int argc, char** argv)
         }
         old = hz;
     }
+    // From the first tone on, the longest run of samples below a tenth of
+    // its peak: a sine of these pitches passes through that in a few
+    // samples only.
+    const auto s = recorder.samples();
+    int64_t first = 0;
+    int peak = 0;
+    for (int64_t i = 0; i < int64_t(s.size()); ++i)
+        peak = std::max(peak, std::abs(int(s[size_t(i)])));
+    while (first < int64_t(s.size()) && std::abs(int(s[size_t(first)])) < peak / 10)
+        ++first;
+    int64_t run = 0, longest = 0;
+    for (int64_t i = first; i < int64_t(s.size()); ++i) {
+        run = std::abs(int(s[size_t(i)])) < peak / 10 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    std::printf("longest_gap_ms %.2f\n", 1000.0 * double(longest) / kMonitorRate);
     std::fflush(stdout);
     return failed == 0 ? 0 : 1;
 }

@@ -49,6 +49,7 @@ if [ $smoke -eq 1 ]; then
   paint_args=(--benchmark_min_time=0.01)
   profile_s=1
   cue_changes=3
+  stress_runs=1
 else
   start_runs=31; cpu_runs=5; flight_runs=5; click_runs=2; presses=20
   cpu_ms=10000; flight_ms=10000
@@ -56,6 +57,7 @@ else
   paint_args=(--benchmark_min_time=0.5 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
   profile_s=10
   cue_changes=60
+  stress_runs=3
 fi
 # A beat every 150 ms melts the wings within 4 s (each beat lifts 3, gravity
 # takes 1 per 500 ms at first): 300 ms keeps the hero flying for the whole
@@ -394,9 +396,9 @@ done
 
 # The same flight with the sound cues asked for: the tone, its warnings and
 # a sound at every beat, on a stream of their own beside the tune. Their
-# stream is refilled every 5 ms so that a new pitch is heard within about
-# 15 ms: some 200 wakeups a second, and the samples made for them, are what
-# the cues may cost over the flight without them.
+# stream is written well ahead and made again from a few milliseconds on at
+# each change of height: a few wakeups a change, and the samples made again,
+# are what the cues may cost over the flight without them.
 log "flight CPU: $flight_runs triples of $((flight_ms / 1000)) s, a click every $flight_click_ms ms"
 for ((r = 0; r < flight_runs; r++)); do
   for kind in game game+cues 64hz; do
@@ -498,6 +500,40 @@ if [ "$sound" = "null sink" ]; then
   for v in $(awk '$1 == "latency_ms" {print $2}' "$work/cues.txt"); do add cue_latency "$v"; done
 fi
 
+# ------------------------------------ the sound cues on a loaded machine
+
+# The flight with and without the cues, and the pitch latency with the
+# longest gap inside the tone, while stress-ng keeps every processor busy.
+stress=""
+if [ "$sound" = "null sink" ] && command -v stress-ng >/dev/null; then
+  stress="stress-ng --cpu $(nproc)"
+  log "the cues under $stress: $stress_runs pairs of flights, $cue_changes changes of pitch"
+  stress-ng --cpu "$(nproc)" --timeout 0 >/dev/null 2>&1 &
+  stress_pid=$!
+  pids+=($stress_pid)
+  sleep 1
+  for ((r = 0; r < stress_runs; r++)); do
+    for kind in game game+cues; do
+      if start $kind "$ref_game"; then
+        geometry
+        sleep 0.7
+        to_flight
+        wakeups_to "$work/swake-flight$runs.txt" "$prog_pid" "$flight_ms"
+        add sflight_$kind "$(cpu_of "$flight_ms" --click-every "$flight_click_ms" --at "$pa" --at "$pb")"
+        wait $!
+        add sfwake_$kind "$(wakeups_in "$work/swake-flight$runs.txt")"
+      fi
+      stop
+    done
+  done
+  "$bin/cue_latency" "$stage/hoshiwatari-sound.so" bench.monitor "$cue_changes" >"$work/scues.txt" \
+    2>"$work/scues.err" || fail "cue_latency under stress failed: $(tail -n3 "$work/scues.err")"
+  for v in $(awk '$1 == "latency_ms" {print $2}' "$work/scues.txt"); do add scue_latency "$v"; done
+  add scue_gap "$(awk '$1 == "longest_gap_ms" {print $2}' "$work/scues.txt")"
+  kill "$stress_pid" 2>/dev/null
+  wait "$stress_pid" 2>/dev/null
+fi
+
 # --------------------------------------------------- where the time goes
 
 log "the steps of the start-up, and a flight from inside"
@@ -587,12 +623,12 @@ row "Wakeups, flight with stars (per s, all threads)" "$(stats fwake_game)" "$(s
   "$(verdict "$ok" "$w_flight <= $w_busy")"
 ok=$(need "$f_cues" "$f_game")
 row "CPU, flight with sound cues (% of a core)" "$(stats flight_game+cues %.2f)" "$(stats flight_game %.2f) no cues" \
-  "$([ -n "$ok" ] && calc '%+.2f %%' "$f_cues - $f_game")" "≤ no cues + 2.0 %" \
-  "$(verdict "$ok" "$f_cues <= $f_game + 2.0")"
+  "$([ -n "$ok" ] && calc '%+.2f %%' "$f_cues - $f_game")" "≤ no cues + 0.3 %" \
+  "$(verdict "$ok" "$f_cues <= $f_game + 0.3")"
 ok=$(need "$w_cues" "$w_flight")
 row "Wakeups, flight with sound cues (per s, all threads)" "$(stats fwake_game+cues)" "$(stats fwake_game) no cues" \
-  "$([ -n "$ok" ] && calc '%+.1f' "$w_cues - $w_flight")" "≤ no cues + 250" \
-  "$(verdict "$ok" "$w_cues <= $w_flight + 250")"
+  "$([ -n "$ok" ] && calc '%+.1f' "$w_cues - $w_flight")" "≤ no cues + 40" \
+  "$(verdict "$ok" "$w_cues <= $w_flight + 40")"
 # Judged against the bare window's answer in this same run: the X server's
 # and the probe's share of the time moves with the machine's load.
 ok=$(need "$k_med" "$k_max" "$b_med" "$b_max")
@@ -611,10 +647,27 @@ if [ "$sound" = "null sink" ]; then
   q_med=$(med cue_latency); q_max=$(hi cue_latency)
   ok=$(need "$q_med" "$q_max")
   row "Cue pitch latency (ms), $(count cue_latency) changes" \
-    "$([ -n "$ok" ] && calc 'median %.1f, max %.1f' "$q_med, $q_max")" "—" "—" "median ≤ 30, max ≤ 60" \
-    "$(verdict "$ok" "$q_med <= 30 && $q_max <= 60")"
+    "$([ -n "$ok" ] && calc 'median %.1f, max %.1f' "$q_med, $q_max")" "—" "—" "median ≤ 20, max ≤ 40" \
+    "$(verdict "$ok" "$q_med <= 20 && $q_max <= 40")"
 else
-  row "Cue pitch latency (ms)" "no server" "—" "—" "median ≤ 30, max ≤ 60" "—"
+  row "Cue pitch latency (ms)" "no server" "—" "—" "median ≤ 20, max ≤ 40" "—"
+fi
+if [ -n "$stress" ]; then
+  fs_game=$(med sflight_game); fs_cues=$(med sflight_game+cues)
+  ws_game=$(med sfwake_game); ws_cues=$(med sfwake_game+cues)
+  ok=$(need "$fs_cues" "$fs_game")
+  row "CPU, flight with sound cues, $stress (% of a core)" "$(stats sflight_game+cues %.2f)" \
+    "$(stats sflight_game %.2f) no cues" "$([ -n "$ok" ] && calc '%+.2f %%' "$fs_cues - $fs_game")" \
+    "≤ no cues + 0.3 %" "$(verdict "$ok" "$fs_cues <= $fs_game + 0.3")"
+  ok=$(need "$ws_cues" "$ws_game")
+  row "Wakeups, flight with sound cues, $stress (per s, all threads)" "$(stats sfwake_game+cues)" \
+    "$(stats sfwake_game) no cues" "$([ -n "$ok" ] && calc '%+.1f' "$ws_cues - $ws_game")" "≤ no cues + 40" \
+    "$(verdict "$ok" "$ws_cues <= $ws_game + 40")"
+  qs_max=$(hi scue_latency); qs_med=$(med scue_latency); gap=$(hi scue_gap)
+  ok=$(need "$qs_max" "$gap")
+  row "Cue pitch latency (ms), $(count scue_latency) changes, $stress" \
+    "$([ -n "$ok" ] && calc 'median %.1f, max %.1f; longest gap %.2f' "$qs_med, $qs_max, $gap")" "—" "—" \
+    "max ≤ 60, no gap of 1 ms" "$(verdict "$ok" "$qs_max <= 60 && $gap < 1")"
 fi
 ok=$(need "$tick_p99" "$tick_max")
 row "Gravity tick lateness (ms)" "p99 $tick_p99, max $tick_max" "—" "—" "p99 ≤ 2" \

@@ -38,6 +38,9 @@ test=(
   # a sound server without a sound card, and tools to record and inspect it
   # (numpy: the by-ear player's spectrum)
   pulseaudio pulseaudio-utils sox python3 python3-numpy
+  # the cue stream also at PipeWire's PulseAudio service, on a session bus
+  # of its own
+  pipewire pipewire-pulse wireplumber dbus-daemon
   # every processor kept busy, for running the play-throughs on a loaded machine
   stress-ng
   # fuzzing and the sanitizers

@@ -296,7 +296,8 @@ void CueVoice::render(int16_t* out, int frames)
             toneLevel_ = std::max(0.0, toneLevel_ - fade);
         }
         if (toneLevel_ > 0) {
-            v += kToneLevel * edge(toneLevel_) * std::sin(tonePhase_);
+            // Faded in, the edge is 1: the steady tone spares its cosine.
+            v += kToneLevel * (toneLevel_ < 1 ? edge(toneLevel_) : 1.0) * std::sin(tonePhase_);
             tonePhase_ = std::fmod(tonePhase_ + kTwoPi * toneHz_ / rate_, kTwoPi);
         }
 

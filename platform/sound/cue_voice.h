@@ -41,7 +41,9 @@ private:
     double shotSample(Shot& shot) const;
     void beginPulse();
 
-    const double rate_;
+    // Plain values only: the cue stream keeps copies of the voice and takes
+    // it back to one of them.
+    double rate_;
     // The tone: its pitch glides towards the target, its level fades in
     // and out so that it never starts or stops with a click.
     double toneTarget_ = 0;

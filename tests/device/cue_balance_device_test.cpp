@@ -379,8 +379,10 @@ TEST_F(CueBalanceAtTheDevice, TheLowWarningSoundsHighEnoughAndApartFromTheTone)
     cues.setTone(0);
     cues.setWarning(cues::kFastestWarning, cues::kBottomWarningHz);
     ASSERT_TRUE(hears(cues::kBottomWarningHz));
-    // A pulse's loudest 20 ms.
-    ASSERT_TRUE(recorder().waitForMore(500 * kMs, kWaitMs));
+    // A pulse's loudest 20 ms, from a moment on when the tone, told to stop
+    // with the warning's start, has had 100 ms to fade (the warning may be
+    // heard while its last few milliseconds still sound).
+    ASSERT_TRUE(recorder().waitForMore(600 * kMs, kWaitMs));
     s = recorder().samples();
     const int64_t end = int64_t(s.size());
     int64_t pulse = end - 500 * kMs;
@@ -391,4 +393,34 @@ TEST_F(CueBalanceAtTheDevice, TheLowWarningSoundsHighEnoughAndApartFromTheTone)
     cues.setWarning(0, 0);
     EXPECT_GE(warning, 300.0);
     EXPECT_LE(warning, lowestTone * 0.75 * 1.01) << "the tone's lowest is " << lowestTone << " Hz";
+}
+
+// A change that comes a moment after the one before it, while the stream is
+// being made again from the first: both are heard. The tone told to stop,
+// and the warning started a millisecond later, leave the warning alone.
+TEST_F(CueBalanceAtTheDevice, AChangeRightAfterAnotherKeepsBoth)
+{
+    CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        cues.setWarning(0, 0);
+        cues.setTone(cues::kLowestToneHz);
+        ASSERT_TRUE(hears(cues::kLowestToneHz));
+        cues.setTone(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cues.setWarning(cues::kFastestWarning, cues::kBottomWarningHz);
+        ASSERT_TRUE(hears(cues::kBottomWarningHz));
+        // Well past the moment both are made: 400 ms of the warning alone.
+        ASSERT_TRUE(recorder().waitForMore(700 * kMs, kWaitMs));
+        const std::vector<int16_t> s = recorder().samples();
+        const int64_t end = int64_t(s.size());
+        int toneWindows = 0;
+        for (int64_t at = end - 400 * kMs; at + 20 * kMs <= end; at += 20 * kMs) {
+            const double peak = sound_test::peakOf(s, kMonitorRate, at, 20 * kMs, 50, 4000);
+            if (std::abs(peak / cues::kLowestToneHz - 1) < 0.04)
+                ++toneWindows;
+        }
+        EXPECT_EQ(toneWindows, 0) << "the tone came back: the change that stopped it was lost";
+    }
+    cues.setWarning(0, 0);
 }

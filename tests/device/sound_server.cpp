@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <thread>
@@ -31,12 +32,42 @@ bool answers(const QString& address)
 
 } // namespace
 
-SoundServer::SoundServer()
+SoundServer::SoundServer(Kind kind)
+    : kind_(kind)
 {
     if (!dir_.isValid()) {
         failure_ = QStringLiteral("no folder for the server");
         return;
     }
+    if (kind_ == Kind::PulseAudio)
+        startPulseAudio();
+    else
+        startPipeWire();
+    if (!failure_.isEmpty())
+        return;
+    const QDeadlineTimer deadline(15000);
+    while (!answers(address())) {
+        if (server_.state() != QProcess::Running || deadline.hasExpired()) {
+            failure_ = QStringLiteral("the sound server did not answer");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (kind_ == Kind::PipeWire && !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                           QStringLiteral("sink_name=%1").arg(QLatin1String(kSink)),
+                                           QStringLiteral("rate=%1").arg(kMonitorRate), QStringLiteral("channels=2")})) {
+        failure_ = QStringLiteral("PipeWire made no null sink");
+        return;
+    }
+    if (kind_ == Kind::PipeWire && !pactl({QStringLiteral("set-default-sink"), QLatin1String(kSink)})) {
+        failure_ = QStringLiteral("PipeWire took no default sink");
+        return;
+    }
+    qputenv("PULSE_SERVER", address().toUtf8());
+}
+
+void SoundServer::startPulseAudio()
+{
     const QString base = dir_.path();
     QFile script(base + QStringLiteral("/server.pa"));
     if (!script.open(QIODevice::WriteOnly)) {
@@ -64,36 +95,107 @@ SoundServer::SoundServer()
                   {QStringLiteral("-n"), QStringLiteral("-F"), script.fileName(), QStringLiteral("--daemonize=no"),
                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr")});
-    if (!server_.waitForStarted(10000)) {
+    if (!server_.waitForStarted(10000))
         failure_ = QStringLiteral("pulseaudio cannot be started: ") + server_.errorString();
+}
+
+// PipeWire, its session manager and its PulseAudio service, each with this
+// folder for its runtime, home, configuration and state, on a session bus
+// of their own: nothing of the machine's is used or changed.
+void SoundServer::startPipeWire()
+{
+    const QString base = dir_.path();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "PIPEWIRE_RUNTIME_DIR"})
+        env.insert(QLatin1String(name), base);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), base + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), base + QStringLiteral("/state"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), base + QStringLiteral("/data"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + base + QStringLiteral("/bus"));
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    env.remove(QStringLiteral("PIPEWIRE_REMOTE"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!startHelper(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                      QStringLiteral("--address=unix:path=") + base + QStringLiteral("/bus")},
+                     env)) {
+        failure_ = QStringLiteral("no session bus for PipeWire (dbus-daemon)");
         return;
     }
-    const QDeadlineTimer deadline(15000);
-    while (!answers(address())) {
-        if (server_.state() != QProcess::Running || deadline.hasExpired()) {
-            failure_ = QStringLiteral("the sound server did not answer");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const QDeadlineTimer busUp(10000);
+    while (!QFile::exists(base + QStringLiteral("/bus")) && !busUp.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!startHelper(QStringLiteral("pipewire"), {}, env)) {
+        failure_ = QStringLiteral("pipewire cannot be started");
+        return;
     }
-    qputenv("PULSE_SERVER", address().toUtf8());
+    const QDeadlineTimer coreUp(10000);
+    while (!QFile::exists(base + QStringLiteral("/pipewire-0")) && !coreUp.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!startHelper(QStringLiteral("wireplumber"), {}, env)) {
+        failure_ = QStringLiteral("wireplumber cannot be started");
+        return;
+    }
+    server_.setProcessEnvironment(env);
+    server_.setStandardOutputFile(QProcess::nullDevice());
+    server_.setStandardErrorFile(base + QStringLiteral("/server.log"));
+    server_.start(QStringLiteral("pipewire-pulse"), {});
+    if (!server_.waitForStarted(10000))
+        failure_ = QStringLiteral("pipewire-pulse cannot be started: ") + server_.errorString();
 }
+
+bool SoundServer::startHelper(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+{
+    auto helper = std::make_unique<QProcess>();
+    helper->setProcessEnvironment(env);
+    helper->setStandardOutputFile(QProcess::nullDevice());
+    helper->setStandardErrorFile(dir_.path() + QStringLiteral("/") + program + QStringLiteral(".log"));
+    helper->start(program, arguments);
+    if (!helper->waitForStarted(10000))
+        return false;
+    helpers_.push_back(std::move(helper));
+    return true;
+}
+
+bool SoundServer::pactl(const QStringList& arguments) const
+{
+    QProcess command;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), address());
+    command.setProcessEnvironment(env);
+    command.start(QStringLiteral("pactl"), arguments);
+    return command.waitForFinished(5000) && command.exitStatus() == QProcess::NormalExit && command.exitCode() == 0;
+}
+
+namespace {
+
+void end(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
 
 SoundServer::~SoundServer()
 {
-    if (server_.state() == QProcess::Running) {
+    if (server_.state() == QProcess::Running)
         thaw();
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) {
-            server_.kill();
-            server_.waitForFinished(5000);
-        }
-    }
+    end(server_);
+    for (auto it = helpers_.rbegin(); it != helpers_.rend(); ++it)
+        end(**it);
 }
 
 QString SoundServer::address() const
 {
-    return QStringLiteral("unix:") + dir_.path() + QStringLiteral("/native");
+    return QStringLiteral("unix:") + dir_.path() +
+           (kind_ == Kind::PulseAudio ? QStringLiteral("/native") : QStringLiteral("/pulse/native"));
 }
 
 QString SoundServer::monitor() const
@@ -218,6 +320,25 @@ bool MonitorRecorder::waitFor(const std::function<bool(const std::vector<int16_t
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (condition(samples()))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool MonitorRecorder::waitForTail(int64_t count, const std::function<bool(const std::vector<int16_t>&)>& condition,
+                                  int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    std::vector<int16_t> tail;
+    for (;;) {
+        {
+            std::lock_guard locked(lock_);
+            const auto from = samples_.end() - std::min<int64_t>(count, int64_t(samples_.size()));
+            tail.assign(from, samples_.end());
+        }
+        if (condition(tail))
             return true;
         if (deadline.hasExpired())
             return false;

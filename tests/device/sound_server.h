@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 #pragma once
-// A private PulseAudio server with one null sink, reachable only at a
-// socket of its own, and a recorder of the sink's monitor: what the sound
-// layer really hands a sound device, heard without speakers.
+// A private sound server with one null sink, reachable only at a socket of
+// its own, and a recorder of the sink's monitor: what the sound layer really
+// hands a sound device, heard without speakers. The server is PulseAudio, or
+// PipeWire with its PulseAudio service (and its session manager, on a
+// session bus of its own).
 
 #include "measure.h"
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,8 +29,10 @@ inline constexpr int kMonitorRate = 48000;
 
 class SoundServer {
 public:
+    enum class Kind { PulseAudio, PipeWire };
+
     // Starts the server and points PULSE_SERVER of this process at it.
-    SoundServer();
+    explicit SoundServer(Kind kind = Kind::PulseAudio);
     ~SoundServer();
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
@@ -40,14 +45,25 @@ public:
     // What `pactl list sink-inputs` says: the streams playing now.
     QString sinkInputs() const;
 
-    // Stops (SIGSTOP) and continues (SIGCONT) the server's process; kills it.
+    // Stops (SIGSTOP) and continues (SIGCONT) the process the game talks
+    // to; kills it.
     void freeze();
     void thaw();
     void kill();
 
 private:
+    void startPulseAudio();
+    void startPipeWire();
+    // Starts one of PipeWire's processes beside the server; false when it
+    // cannot run.
+    bool startHelper(const QString& program, const QStringList& arguments, const QProcessEnvironment& env);
+    // Runs pactl at the server; true when it succeeded.
+    bool pactl(const QStringList& arguments) const;
+
+    Kind kind_;
     QTemporaryDir dir_;
     QProcess server_;
+    std::vector<std::unique_ptr<QProcess>> helpers_; // ended after the server
     QString failure_;
 };
 
@@ -75,6 +91,10 @@ public:
     // Waits until `condition` (given the samples so far) holds, for at most
     // timeoutMs; true when it did.
     bool waitFor(const std::function<bool(const std::vector<int16_t>&)>& condition, int timeoutMs) const;
+    // The same, given only the last `count` samples (all of them while
+    // fewer have been recorded): cheap enough to ask every few ms.
+    bool waitForTail(int64_t count, const std::function<bool(const std::vector<int16_t>&)>& condition,
+                     int timeoutMs) const;
     // Waits until `count` samples more than now have been recorded.
     bool waitForMore(int64_t count, int timeoutMs) const;
 
