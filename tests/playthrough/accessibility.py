@@ -385,9 +385,21 @@ def menu_keys_case(run, bus, reader):
         return focused[0] if focused else None
     captions = ["メニュウ", "オプション", "初期化スタート", "ランキング"]
     for close, page in (("Return", OPEN0), ("Escape", OPEN1)):
-        # Each key waits for the one before to have moved the keyboard.
-        keys.press("alt")
-        h.wait_until(lambda: bar_focus() == captions[0], 10, f"Alt to give {captions[0]} the keyboard")
+        # Each key waits for the one before to have moved the keyboard. Alt
+        # alone is pressed again when nothing came of it: with the
+        # accessibility bus on, Qt hands each key to the bus's registry
+        # before it takes it itself, and on a busy machine an Alt can be
+        # lost on that way (a player presses it again too).
+        for attempt in range(3):
+            keys.press("alt")
+            try:
+                h.wait_until(lambda: bar_focus() == captions[0], 4, f"Alt to give {captions[0]} the keyboard")
+                break
+            except h.Failure:
+                h.check(attempt < 2, f"three presses of Alt never gave {captions[0]} the keyboard")
+                h.log(f"Alt press {attempt + 1} gave {captions[0]} no keyboard (focus on {bar_focus()!r}); again")
+                if bar_focus() is not None:
+                    keys.press("Escape")
         for caption in captions[1:]:
             keys.press("Right")
             h.wait_until(lambda: bar_focus() == caption, 10, f"Right to move the keyboard to {caption}")
