@@ -877,6 +877,13 @@ will wander space forever.</translation>
     </message>
 </context>
 <context>
+    <name>Tune</name>
+    <message>
+        <source>ＢＧＭ</source>
+        <translation>Music</translation>
+    </message>
+</context>
+<context>
     <name>Window</name>
     <message>
         <source>ホシワタリ</source>

@@ -28,7 +28,6 @@ namespace platform::sound {
 
 namespace {
 
-constexpr char kApplicationName[] = "ホシワタリ";
 constexpr char kIconName[] = HW_APP_ID;
 // The stream's name in the desktop's mixer, in the player's language.
 const char* const kStreamName = QT_TRANSLATE_NOOP("SoundCues", "音の手がかり");
@@ -202,10 +201,10 @@ private:
     {
         broken_ = false;
         pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, kApplicationName);
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, applicationName().constData());
         pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, kIconName);
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), kApplicationName, props);
+        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName().constData(), props);
         pa_proplist_free(props);
         if (!context_) {
             fail();

@@ -6,11 +6,20 @@
 // the connection to the sound server (their callbacks taken off first, so
 // that none comes for an object that is going).
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <pulse/pulseaudio.h>
 
 #include <cstdint>
 
 namespace platform::sound {
+
+// The game's name in the desktop's mixer, in the player's language, as
+// the window's title gives it.
+inline QByteArray applicationName()
+{
+    return QCoreApplication::translate("Window", "ホシワタリ").toUtf8();
+}
 
 // Holds the lock of a threaded main loop for one scope.
 class Locked {

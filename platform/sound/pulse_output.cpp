@@ -9,6 +9,7 @@
 #include "platform/sound/pulse_helpers.h"
 #include "platform/sound/resampler.h"
 
+#include <QCoreApplication>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -22,9 +23,9 @@ namespace {
 
 // What the desktop's mixer shows for the tune; the icon is the one the
 // desktop entry names, the game's id.
-constexpr char kApplicationName[] = "ホシワタリ";
 constexpr char kIconName[] = HW_APP_ID;
-constexpr char kStreamName[] = "ＢＧＭ";
+// The tune's stream, in the player's language: the menu's name for it.
+const char* const kStreamName = QT_TRANSLATE_NOOP("Tune", "ＢＧＭ");
 constexpr char kRole[] = "game";
 
 // The sound server holds up to four seconds of the tune and asks for more
@@ -206,10 +207,10 @@ private:
     void connect()
     {
         pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, kApplicationName);
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, applicationName().constData());
         pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, kIconName);
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), kApplicationName, props);
+        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName().constData(), props);
         pa_proplist_free(props);
         if (!context_)
             return;
@@ -317,7 +318,7 @@ private:
             pa_channel_map_init_extend(&map, format_.channels, PA_CHANNEL_MAP_DEFAULT);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        stream_ = pa_stream_new_with_proplist(context_, kStreamName, &format_, &map, props);
+        stream_ = pa_stream_new_with_proplist(context_, QCoreApplication::translate("Tune", kStreamName).toUtf8().constData(), &format_, &map, props);
         pa_proplist_free(props);
         if (!stream_) {
             broken_ = true;

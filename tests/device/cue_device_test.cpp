@@ -11,7 +11,9 @@
 #include "platform/sound/sound_thread.h"
 #include "sound_server.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,24 @@ TEST_F(CuesAtTheDevice, NothingBeforeTheFirstCallThenAStreamOfTheirOwn)
     EXPECT_TRUE(inputs.contains(QStringLiteral("application.name = \"ホシワタリ\""))) << qPrintable(inputs);
     EXPECT_TRUE(inputs.contains(QStringLiteral("media.name = \"音の手がかり\""))) << qPrintable(inputs);
     EXPECT_TRUE(hears(440));
+}
+
+// In English the mixer names the game and the cues' stream in English.
+TEST_F(CuesAtTheDevice, TheMixerNamesThemInThePlayersLanguage)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(HW_CATALOGUE_DIR "/hoshiwatari_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    {
+        CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
+        cues.setTone(440);
+        ASSERT_TRUE(listed(QStringLiteral("media.role = \"a11y\""))) << qPrintable(server().sinkInputs());
+        const QString inputs = server().sinkInputs();
+        EXPECT_TRUE(inputs.contains(QStringLiteral("application.name = \"Hoshiwatari\""))) << qPrintable(inputs);
+        EXPECT_TRUE(inputs.contains(QStringLiteral("media.name = \"Sound cues\""))) << qPrintable(inputs);
+        cues.setTone(0);
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 TEST_F(CuesAtTheDevice, EachCallIsHeard)
