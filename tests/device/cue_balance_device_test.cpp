@@ -112,6 +112,19 @@ QString writeTune(const QTemporaryDir& dir)
     return written ? path : QString();
 }
 
+// The game's own tune, written into `dir`, opened and played as the game
+// does.
+bool playTune(platform::WavePlayer& player, const QTemporaryDir& dir)
+{
+    const QString path = writeTune(dir);
+    if (path.isEmpty())
+        return false;
+    player.setFileName(path);
+    player.command(QStringLiteral("open"));
+    player.command(QStringLiteral("play"));
+    return true;
+}
+
 } // namespace
 
 // A flight's heights from the bottom to the top, each held a second over
@@ -121,12 +134,8 @@ QString writeTune(const QTemporaryDir& dir)
 TEST_F(CueBalanceAtTheDevice, TheToneStandsWellAboveTheTuneDuringAFlight)
 {
     QTemporaryDir dir;
-    const QString path = writeTune(dir);
-    ASSERT_FALSE(path.isEmpty());
     platform::WavePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
-    tunePlayer.setFileName(path);
-    tunePlayer.command(QStringLiteral("open"));
-    tunePlayer.command(QStringLiteral("play"));
+    ASSERT_TRUE(playTune(tunePlayer, dir));
     ASSERT_TRUE(waitUntil([] { return !tuneVolume().isEmpty(); })) << qPrintable(server().sinkInputs());
     const QString volumeBefore = tuneVolume();
     // Two seconds of the tune alone, past its first notes.
@@ -191,12 +200,8 @@ TEST_F(CueBalanceAtTheDevice, TheToneStandsWellAboveTheTuneDuringAFlight)
 TEST_F(CueBalanceAtTheDevice, TheMixersVolumeForTheTuneIsKept)
 {
     QTemporaryDir dir;
-    const QString path = writeTune(dir);
-    ASSERT_FALSE(path.isEmpty());
     platform::WavePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
-    tunePlayer.setFileName(path);
-    tunePlayer.command(QStringLiteral("open"));
-    tunePlayer.command(QStringLiteral("play"));
+    ASSERT_TRUE(playTune(tunePlayer, dir));
     ASSERT_TRUE(waitUntil([] { return !tuneVolume().isEmpty(); })) << qPrintable(server().sinkInputs());
     ASSERT_TRUE(setTuneVolume(QStringLiteral("60%")));
     ASSERT_TRUE(waitUntil([] { return tuneVolume().endsWith(QStringLiteral(" 60%")); })) << qPrintable(tuneVolume());
@@ -270,12 +275,8 @@ double centroidOf(const std::vector<double>& powers, double loHz, double binHz)
 TEST_F(CueBalanceAtTheDevice, EachShortSoundKeepsItsColourOverTheTune)
 {
     QTemporaryDir dir;
-    const QString path = writeTune(dir);
-    ASSERT_FALSE(path.isEmpty());
     platform::WavePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
-    tunePlayer.setFileName(path);
-    tunePlayer.command(QStringLiteral("open"));
-    tunePlayer.command(QStringLiteral("play"));
+    ASSERT_TRUE(playTune(tunePlayer, dir));
     ASSERT_TRUE(waitUntil([] { return !tuneVolume().isEmpty(); }));
     ASSERT_TRUE(recorder().waitForMore(kMonitorRate, kWaitMs));
     CuePlayer cues(QStringLiteral(HW_SOUND_MODULE));
