@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -56,6 +57,9 @@ constexpr pa_usec_t kRequestUs = 1'000'000;
 constexpr pa_usec_t kLeadUs = 4'000;
 // The voice's state is kept at every block of what lies ahead.
 constexpr int64_t kBlockFrames = kRate / 200; // 5 ms
+// How long a join takes to pass from the samples written before to those
+// made again.
+constexpr int64_t kJoinFrames = kRate * 6 / 1000;
 // How old the server's last report of its position may grow.
 constexpr auto kAskAgain = std::chrono::seconds(1);
 // A stream that starts, or goes on after a pause, is played at once (the
@@ -367,9 +371,11 @@ private:
         // Up to the frame of the change, the same samples as before.
         scratch_.resize(size_t(from - written_));
         renderAhead(scratch_.data(), from - written_);
+        CueVoice without = voice_; // as it would have gone on
         applyPending();
         scratch_.resize(size_t(end - from));
         renderAhead(scratch_.data(), end - from);
+        passOver(without, scratch_.data(), std::min<int64_t>(end - from, kJoinFrames));
         if (!write(from))
             fail();
         noteQuiet();
@@ -382,6 +388,19 @@ private:
     {
         const int64_t low = played + sinkFrames() + frames(kSpareUs);
         pa_context_rttime_restart(context_, refillLater_, pa_rtclock_now() + usecs(written_ - low));
+    }
+
+    // The first samples made again pass from what was written before to
+    // what is made now: should the server have read on past the join by
+    // the time they reach it (a busy machine), it meets no step there.
+    static void passOver(CueVoice& before, int16_t* out, int64_t count)
+    {
+        std::vector<int16_t> old(size_t(std::max<int64_t>(count, 0)));
+        before.render(old.data(), int(count));
+        for (int64_t i = 0; i < count; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(M_PI * (double(i) + 0.5) / double(count));
+            out[i] = int16_t(std::lround((1 - w) * old[size_t(i)] + w * out[i]));
+        }
     }
 
     // The changes waiting, made from the frame written next on: the voice
