@@ -54,9 +54,28 @@ std::unique_ptr<QTemporaryDir> programCopy(const QStringList& alsoCopied)
 
 // Nothing of this machine's desktop: no display, no sound server, and the
 // language variables given.
+// The English locale as a player's system has it, built into a folder of
+// the test's own (LOCPATH) whatever this machine has generated: without it
+// the C library stays in "C", and Qt says so on standard error beside the
+// game's own line.
+QString englishLocale()
+{
+    static QTemporaryDir dir;
+    static const bool built = [] {
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+                        {"-i", "en_US", "-f", "UTF-8", dir.filePath(QStringLiteral("en_US.UTF-8"))});
+        localedef.waitForFinished(60'000);
+        return QFile::exists(dir.filePath(QStringLiteral("en_US.UTF-8/LC_CTYPE")));
+    }();
+    EXPECT_TRUE(built) << "localedef could not build en_US.UTF-8 (Debian's locales package)";
+    return dir.path();
+}
+
 QProcessEnvironment session(const QString& runtime, const std::vector<std::pair<QString, QString>>& language)
 {
     QProcessEnvironment env;
+    env.insert("LOCPATH", englishLocale());
     for (const char* keep : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (qEnvironmentVariableIsSet(keep))
             env.insert(QString::fromLatin1(keep), qEnvironmentVariable(keep));
