@@ -24,11 +24,8 @@ namespace {
 
 using dbus_probe::Clock;
 using dbus_probe::Connection;
+using namespace dbus_probe::atspi;
 
-constexpr const char* kLauncher = "org.a11y.Bus";
-constexpr const char* kLauncherPath = "/org/a11y/bus";
-constexpr const char* kRegistry = "org.a11y.atspi.Registry";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
 // Whether an accessibility bus at `address` answers, and its registry if
 // it has one running (one that is not yet running is started by the bus

@@ -141,4 +141,12 @@ std::optional<T> askWithin(std::function<T()> job, Clock::time_point deadline)
     return answer->value;
 }
 
+// The names the accessibility services answer to.
+namespace atspi {
+inline constexpr const char* kLauncher = "org.a11y.Bus";
+inline constexpr const char* kLauncherPath = "/org/a11y/bus";
+inline constexpr const char* kRegistry = "org.a11y.atspi.Registry";
+inline constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+} // namespace atspi
+
 } // namespace platform::dbus_probe

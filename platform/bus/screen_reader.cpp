@@ -14,12 +14,9 @@ namespace {
 
 using dbus_probe::Clock;
 using dbus_probe::Connection;
+using namespace dbus_probe::atspi;
 
-constexpr const char* kLauncher = "org.a11y.Bus";
-constexpr const char* kLauncherPath = "/org/a11y/bus";
 constexpr const char* kStatus = "org.a11y.Status";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-constexpr const char* kRegistry = "org.a11y.atspi.Registry";
 constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
 constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";

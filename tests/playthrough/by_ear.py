@@ -243,6 +243,26 @@ def silent_tune(path):
                     path, "trim", "0", "2"], check=True)
 
 
+def hold_to_the_goal(player, ear, what):
+    """Holds him near 50 until the tone ends in mid-air at the goal's beat,
+    and gives the moment of the recording it ended at, once 2 s after it
+    are heard. A press through the story may have been the first beat
+    already; the goal's first note, near the tone's last pitch, may have
+    been taken for the tone for a beat more."""
+    try:
+        player.until(what, 60, lambda *_: False, aim=HOLD)
+    except ToneStopped:
+        pass
+    stopped_at, last = player.heard[-1]
+    h.log(f"the tone stopped at {last:.1f} after {player.beats} beats")
+    h.check(25 <= last <= 75, f"the tone stopped at {last:.1f}: a fall or the wings, not the goal")
+    h.check(BEATS_TO_GOAL - 1 <= player.beats <= BEATS_TO_GOAL + 1,
+            f"the tone stopped after {player.beats} beats, not at the goal's {BEATS_TO_GOAL}")
+    end_s = player.recorded_at(stopped_at)
+    h.wait_until(lambda: ear.seconds() >= end_s + 2.0, 10, "2 s heard after the tone")
+    return end_s
+
+
 def flight_case(run):
     # The tune would sing over the tone: a silent one stands in for it. No
     # session bus: no screen reader either, the flag alone asks for the cues.
@@ -290,20 +310,7 @@ def flight_case(run):
     h.log(f"the low warning heard at {player.height:.1f}")
 
     # Held near 50 to the goal: the tone ends in mid-air, and the goal sounds.
-    try:
-        player.until("flying to the goal", 60, lambda *_: False, aim=HOLD)
-    except ToneStopped:
-        pass
-    stopped_at, last = player.heard[-1]
-    h.log(f"the tone stopped at {last:.1f} after {player.beats} beats")
-    h.check(25 <= last <= 75, f"the tone stopped at {last:.1f}: a fall or the wings, not the goal")
-    # A press through the story may have been the first beat already; the
-    # goal's first note, near the tone's last pitch, may have been taken for
-    # the tone for a beat more.
-    h.check(BEATS_TO_GOAL - 1 <= player.beats <= BEATS_TO_GOAL + 1,
-            f"the tone stopped after {player.beats} beats, not at the goal's {BEATS_TO_GOAL}")
-    end_s = player.recorded_at(stopped_at)
-    h.wait_until(lambda: ear.seconds() >= end_s + 2.0, 10, "2 s heard after the tone")
+    end_s = hold_to_the_goal(player, ear, "flying to the goal")
     goal_sound(ear, end_s)
 
     game.send(signal.SIGTERM)
@@ -462,17 +469,7 @@ def tune_case(run):
     first = player.until("at the flight's start", 2, lambda *_: len(player.heard) >= 5)
     h.log(f"the tone stands out over the tune at {first:.1f}")
     h.check(44 <= first <= 57, f"the flight starts at 50, the tone says {first:.1f}")
-    try:
-        player.until("flying to the goal over the tune", 60, lambda *_: False, aim=HOLD)
-    except ToneStopped:
-        pass
-    stopped_at, last = player.heard[-1]
-    h.log(f"the tone stopped at {last:.1f} after {player.beats} beats")
-    h.check(25 <= last <= 75, f"the tone stopped at {last:.1f}: a fall or the wings, not the goal")
-    h.check(BEATS_TO_GOAL - 1 <= player.beats <= BEATS_TO_GOAL + 1,
-            f"the tone stopped after {player.beats} beats, not at the goal's {BEATS_TO_GOAL}")
-    end_s = player.recorded_at(stopped_at)
-    h.wait_until(lambda: ear.seconds() >= end_s + 2.0, 10, "2 s heard after the tone")
+    end_s = hold_to_the_goal(player, ear, "flying to the goal over the tune")
     goal_sound(ear, end_s, audible=GOAL_OVER_THE_TUNE, then_silence=False, within_s=1.2)
     game.send(signal.SIGTERM)
     h.check(game.wait_exit() == 0, "the game did not end with 0 after SIGTERM")
