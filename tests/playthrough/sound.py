@@ -350,16 +350,23 @@ def write_mono_tune(path, rate, seconds):
                                for i in range(frames)))
 
 
-def closes_at_once(game, what):
-    """The window closed: the game writes its table and is gone within a
-    second, with status 0."""
-    game.close()
-    closed = time.monotonic()
-    code = game.wait_exit(timeout=30)
-    took = time.monotonic() - closed
-    h.log(f"{what}: gone {took:.2f} s after the close, status {code}")
+def closes_at_once(game, what, server=None):
+    """The window closed: the game writes its table and ends with status 0
+    without waiting for the sound server. With a server given, the server is
+    frozen before the close, so that a game that waits for it at its end (a
+    drain, a stream's goodbye) never ends and fails here, however fast or slow
+    the machine is; the time it took is only logged."""
+    if server is not None:
+        server.proc.send_signal(signal.SIGSTOP)
+    try:
+        game.close()
+        closed = time.monotonic()
+        code = game.wait_exit(timeout=30)
+        h.log(f"{what}: gone {time.monotonic() - closed:.2f} s after the close, status {code}")
+    finally:
+        if server is not None:
+            server.proc.send_signal(signal.SIGCONT)
     h.check(code == 0, f"{what}: the game ended with status {code}: {game.output()[-800:]}")
-    h.check(took <= 1.0, f"{what}: the game took {took:.2f} s to end after its window closed")
     with open(game.score_file(), "rb") as f:
         h.check(len(f.read()) == h.TABLE_BYTES, f"{what}: the ranking was not written")
 
@@ -405,7 +412,7 @@ def low_rate_case(run):
         stream_listed(server, game)
         h.holds(lambda: game.proc.poll() is None, 1.0 + 0.5,
                 f"the game running with a tune of {rate} Hz")
-        closes_at_once(game, f"a tune of {rate} Hz")
+        closes_at_once(game, f"a tune of {rate} Hz", server)
     server.stop()
 
 
