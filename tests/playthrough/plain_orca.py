@@ -7,9 +7,10 @@ The game, started without --sound-cues, must know the screen reader by what
 it does and tell the flight by sound.
 
 Orca runs once per user: the whole session (its bus, the accessibility bus
-and registry, Orca and the game) runs as a user of its own, an unused uid
-in a user namespace of its own where it is root, so that nothing of the
-machine's users is touched and no other Orca is in the way.
+and registry, Orca and the game) runs as the run's user of its own, so that
+nothing of the machine's users is touched and no other Orca is in the way.
+(A user namespace would do as well, but a chroot, where Debian 13's runs
+happen, allows none.)
 
 The player presses the space bar through the story until the cues' tone is
 heard from the sound server's monitor; the cues' stream (role a11y) is
@@ -17,7 +18,6 @@ listed at the server; when Orca ends, the tone stops with the hero in
 mid-air, held there by beats; SIGTERM ends the game with 0."""
 
 import os
-import pwd
 import shutil
 import signal
 import subprocess
@@ -32,51 +32,22 @@ REGISTRY = "/usr/libexec/at-spi2-registryd"
 A11Y_ROLE = 'media.role = "a11y"'
 
 
-def unused_uid():
-    """A uid that no account has and no process runs as."""
-    taken = {p.pw_uid for p in pwd.getpwall()}
-    for entry in os.listdir("/proc"):
-        try:
-            with open(f"/proc/{entry}/status") as f:
-                taken.update(int(line.split()[1]) for line in f if line.startswith("Uid:"))
-        except (OSError, ValueError, IndexError):
-            continue
-    uid = 1_900_000 + (os.getpid() % 1000) * 97
-    while uid in taken:
-        uid += 1
-    return uid
-
-
-class OwnUser:
-    """An unused uid, root in a user namespace of its own (the session bus
-    and Orca look their user up by name), with a home of its own."""
+class PlainUser:
+    """The run's user of its own (harness.OwnUser: a uid no account or
+    process holds, named in this run's private copies of passwd and group),
+    with what this session needs of it: its environment without the
+    machine's buses, and busctl as that user."""
 
     def __init__(self, run):
         if os.geteuid() != 0:
             raise h.Skip("a user of its own needs root to be made")
-        self.uid = unused_uid()
-        self.home = os.path.join(run.work, "own-user")
-        self.runtime = os.path.join(self.home, "runtime")
-        os.makedirs(self.runtime)
-        for folder in (self.home, self.runtime):
-            os.chown(folder, self.uid, self.uid)
-            os.chmod(folder, 0o700)
-        # Its home, the game's copy and the sound server's socket are below
-        # the work folder.
-        os.chmod(run.work, 0o711)
-        self.wrapper = ["setpriv", f"--reuid={self.uid}", f"--regid={self.uid}", "--clear-groups",
-                        "unshare", "--user", "--map-root-user", "--"]
-        self.env = dict(run.display.env, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
-                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-                        XDG_DATA_HOME=os.path.join(self.home, "data"),
-                        XDG_CACHE_HOME=os.path.join(self.home, "cache"), LC_ALL="C.UTF-8")
+        self.own = h.OwnUser(run.work, "plain")
+        self.uid, self.home, self.runtime = self.own.uid, self.own.home, self.own.runtime
+        self.wrapper = self.own.command([])
+        self.env = dict(self.own.env(run.display.env), LC_ALL="C.UTF-8")
         for key in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_ACCESSIBILITY",
                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "PULSE_SERVER"):
             self.env.pop(key, None)
-        tried = subprocess.run(self.wrapper + ["true"], capture_output=True, text=True, timeout=20)
-        if tried.returncode != 0:
-            raise h.Skip(f"no user namespace for uid {self.uid} here: {tried.stderr.strip()}")
-        h.log(f"own user: uid {self.uid}, home {self.home}")
 
     def give(self, path):
         """Makes a folder and all in it the user's."""
@@ -179,7 +150,7 @@ def streams(server):
 
 
 def scenario(run, _args):
-    user = OwnUser(run)
+    user = PlainUser(run)
     session = Session(run, user)
     session.start_orca(run)
     h.check(session.switch("IsEnabled") == "b true", f"Orca left IsEnabled at {session.switch('IsEnabled')}")
@@ -239,4 +210,4 @@ def scenario(run, _args):
 
 
 if __name__ == "__main__":
-    h.main(scenario, __doc__)
+    h.main(scenario, __doc__, own_mounts=lambda args: True)
