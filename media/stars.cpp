@@ -19,6 +19,14 @@ void FOM::STAR_CREATE()
         window.canvas().add(*star);
         SHP[i] = std::move(star);
     }
+    // The stars lie behind the story picture. The picture is shown only
+    // while no star twinkles, except on the ending pages, where the stars
+    // stay shown from the goal on: drawn over the picture's light parts the
+    // raster mix would make them dark blots, there and over the words. In
+    // the flight and on the death pages the picture is hidden and they show
+    // over the black as ever, over the hero too.
+    for (auto& star : SHP)
+        window.canvas().placeBehind(*star, SEimg);
 }
 
 void FOM::STAR_PLACE(int16_t i)
