@@ -158,6 +158,11 @@ std::vector<std::array<Placement, 4>> placementsOfFour()
     return fours;
 }
 
+// Four stars as a flight may leave them: over the words, the sky and the
+// ground, in a dark, a light and two bright colours.
+const std::array<Placement, 4> kLeftAtTheGoal = {{{14, 40, 2, 24, 24}, {7, 70, 45, 20, 20}, {11, 8, 60, 16, 16},
+                                                   {1, 60, 78, 22, 22}}};
+
 void place(FOM& f, const std::array<Placement, 4>& four)
 {
     for (size_t i = 0; i < 4; ++i) {
@@ -220,7 +225,7 @@ TEST_P(EndingPages, WordsReadAtFourAndAHalfToOneAndNoStarIsADarkBlot)
         const int nonEmptyLines = int(words.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size());
         for (const QSize size : kSizes) {
             SCOPED_TRACE("end" + std::to_string(page) + ".bmp at " + sizeName(size));
-            place(f, fours.front());
+            place(f, kLeftAtTheGoal);
             const QImage shown = game.canvas().render(size);
             saveShot(shown, GetParam(), page, size);
 
@@ -253,7 +258,7 @@ TEST_P(EndingPages, WordsReadAtFourAndAHalfToOneAndNoStarIsADarkBlot)
                         sizeName(size).c_str(), fours.size(), shownStarPixels);
             // The same places do show stars where no picture lies.
             f.SEimg.hide();
-            place(f, fours.front());
+            place(f, kLeftAtTheGoal);
             for (const auto& star : f.SHP)
                 star->hide();
             const QImage night = game.canvas().render(size);
