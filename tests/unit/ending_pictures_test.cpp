@@ -236,6 +236,8 @@ TEST_P(EndingPages, WordsReadAtFourAndAHalfToOneAndNoStarIsADarkBlot)
             const std::vector<QRect> lines = lineBoxes(shown, behind);
             ASSERT_GE(int(lines.size()), nonEmptyLines) << "the words were not found on the page";
             const Worst worst = wordsContrast(behind, lines);
+            std::printf("end%d.bmp at %s in %s: the words' %zu lines reach down to %d, their lowest contrast %.2f : 1\n",
+                        page, sizeName(size).c_str(), GetParam(), lines.size(), lines.back().bottom(), worst.contrast);
             EXPECT_GE(worst.contrast, 4.5) << "behind the words at " << worst.at.x() << "," << worst.at.y() << ": "
                                            << qPrintable(QColor(behind.pixel(worst.at)).name());
 
