@@ -150,11 +150,13 @@ std::vector<std::array<Placement, 4>> placementsOfFour()
                 const auto& size = sizes[all.size() % sizes.size()];
                 all.push_back({colour, left, top, size[0], size[1]});
             }
-    all.push_back({0, 100, 100, 29, 29});   // the far corner
+    all.push_back({0, 86, 86, 29, 29});   // over the far corner
+    // The last four filled up with stars of no width, which show nothing.
+    while (all.size() % 4 != 0)
+        all.push_back({0, 1, 1, 0, 29});
     std::vector<std::array<Placement, 4>> fours;
     for (size_t i = 0; i < all.size(); i += 4)
-        fours.push_back({all[i], all[std::min(i + 1, all.size() - 1)], all[std::min(i + 2, all.size() - 1)],
-                         all[std::min(i + 3, all.size() - 1)]});
+        fours.push_back({all[i], all[i + 1], all[i + 2], all[i + 3]});
     return fours;
 }
 
@@ -170,6 +172,14 @@ void place(FOM& f, const std::array<Placement, 4>& four)
         f.SHP[i]->setFillColor(kStarPalette[size_t(p.colour)]);
         f.SHP[i]->move(p.left, p.top, p.width, p.height);
     }
+}
+
+std::string colours(const std::array<Placement, 4>& four)
+{
+    std::string names;
+    for (const Placement& p : four)
+        names += kStarPalette[size_t(p.colour)].name().toStdString() + " ";
+    return names;
 }
 
 struct StarPixels {
@@ -253,20 +263,22 @@ TEST_P(EndingPages, WordsReadAtFourAndAHalfToOneAndNoStarIsADarkBlot)
                 const StarPixels s = starPixels(game.canvas().render(size), starless);
                 shownStarPixels += s.shown;
                 EXPECT_EQ(s.darker, 0) << "a star darker than the picture at " << s.firstDarker.x() << ","
-                                       << s.firstDarker.y() << ", its colour "
-                                       << qPrintable(kStarPalette[size_t(four[0].colour)].name()) << " or of the three after";
+                                       << s.firstDarker.y() << ", the stars' colours " << colours(four);
             }
             std::printf("end%d.bmp at %s: star pixels shown over the picture in %zu placements of four: %ld\n", page,
                         sizeName(size).c_str(), fours.size(), shownStarPixels);
-            // The same places do show stars where no picture lies.
+            // The same places do show stars where no picture lies, as in
+            // the flight and on the death pages.
             f.SEimg.hide();
-            place(f, kLeftAtTheGoal);
             for (const auto& star : f.SHP)
                 star->hide();
             const QImage night = game.canvas().render(size);
             for (const auto& star : f.SHP)
                 star->show();
-            EXPECT_GT(starPixels(game.canvas().render(size), night).shown, 0) << "the placements draw no star";
+            for (const auto& four : fours) {
+                place(f, four);
+                EXPECT_NE(game.canvas().render(size), night) << "no star drawn in colours " << colours(four);
+            }
             f.SEimg.show();
         }
     }
