@@ -385,7 +385,7 @@ constexpr std::uint32_t kPaperBottom = 0xf3ede0;
 // The ending's words are red: on the story's cream they would not read
 // well, on this deep night they do (4.5 : 1 and more). It reaches further
 // down than the story's paper: at the smallest windows, those of a screen
-// 600 high, the words of the second page reach down to 0.37 of it.
+// 600 high, the words of the second page reach down to 0.36 of it.
 constexpr std::uint32_t kNightTop = 0x05071c;
 constexpr std::uint32_t kNightBottom = 0x090c2a;
 constexpr double kNightBand = 0.42;

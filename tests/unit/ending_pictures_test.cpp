@@ -50,9 +50,10 @@ double contrast(double a, double b)
 }
 
 // The canvas's sizes: the client areas of the windows of screens 600, 768
-// and 1080 high (300, 384 and 540 high with a window manager's frame and
-// the menu bar), and 1080 square.
-const QSize kSizes[] = {{298, 254}, {384, 322}, {382, 338}, {538, 494}, {1080, 1080}};
+// and 1080 high (300, 384 and 540 high with their frame and the menu bar;
+// under openbox 39 pixels go to the title bar, the borders and the menu
+// bar, under GNOME's mutter 55), and 1080 square.
+const QSize kSizes[] = {{298, 261}, {384, 329}, {382, 345}, {538, 501}, {1080, 1080}};
 
 std::string sizeName(QSize s)
 {
