@@ -171,11 +171,13 @@ double groundAt(const QPainterPath &ground, double x)
 }
 
 // The page's paper: the words are printed on its plain top, and the night
-// painting below bleeds into it along a soft, slightly wavering edge.
-void paperTop(QImage &img, std::uint64_t seed, std::uint32_t top, std::uint32_t bottom)
+// painting below bleeds into it along a soft, slightly wavering edge. The
+// paper reaches down to `bandFraction` of the height.
+void paperTop(QImage &img, std::uint64_t seed, std::uint32_t top, std::uint32_t bottom,
+              double bandFraction = kTextBand)
 {
     Rng rng(seed);
-    const double band = H * kTextBand;
+    const double band = H * bandFraction;
     const double fade = 70;
     double f[3], ph[3];
     for (int k = 0; k < 3; ++k) {
@@ -380,6 +382,13 @@ void waxWing(QPainter &p, const QTransform &t, QPointF root, double dir, double 
 
 constexpr std::uint32_t kPaperTop = 0xfbf8ef;
 constexpr std::uint32_t kPaperBottom = 0xf3ede0;
+// The ending's words are red: on the story's cream they would not read
+// well, on this deep night they do (4.5 : 1 and more). It reaches further
+// down than the story's paper: at the smallest windows, those of a screen
+// 600 high, the words of the second page reach down to 0.36 of it.
+constexpr std::uint32_t kNightTop = 0x05071c;
+constexpr std::uint32_t kNightBottom = 0x090c2a;
+constexpr double kNightBand = 0.42;
 
 const WingLook kFreshWax{hex(0xe9b85c), hex(0xfff6dc), hex(0xb07d34, 170)};
 const WingLook kDullWax{hex(0x8a6d48), hex(0xb9a27c), hex(0x5a4630, 160)};
@@ -804,7 +813,7 @@ QImage end0()
     pose.scarf = {-0.5, 1};
     drawHero(p, placed(QPointF(hx, gy), 1.6), pose, hex(0x14121e), hex(0xc0a888, 130), 2);
     p.end();
-    paperTop(img, 0x50414530ull, kPaperTop, kPaperBottom);
+    paperTop(img, 0x50414530ull, kNightTop, kNightBottom, kNightBand);
     return img;
 }
 
@@ -869,7 +878,7 @@ QImage end1()
     sit.scarf = {-1, 0.3};
     drawHero(p, placed(QPointF(hx, gy), 1.8), sit, hex(0x0e0c18), hex(0xb8a8e0, 120), 2);
     p.end();
-    paperTop(img, 0x50414531ull, kPaperTop, kPaperBottom);
+    paperTop(img, 0x50414531ull, kNightTop, kNightBottom, kNightBand);
     return img;
 }
 

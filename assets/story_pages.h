@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The five story pictures of the picture book: the title and the two pages
-// before and after the flight. Each page keeps its upper part pale and plain
-// because the game writes the page's words over it.
+// before and after the flight. Each page keeps its upper part plain because
+// the game writes the page's words over it: pale paper under the story's
+// black words, a deep night under the ending's red ones.
 
 #include <QFont>
 #include <QImage>

@@ -19,6 +19,14 @@ void FOM::STAR_CREATE()
         window.canvas().add(*star);
         SHP[i] = std::move(star);
     }
+    // The stars lie behind the story picture. The two are shown together
+    // only on the ending pages, where the stars of the flight stay shown
+    // from the goal on: over the picture the raster mix would make them
+    // dark blots on its light parts and take the contrast from the words.
+    // During the flight and on the death pages no picture is shown, and
+    // they twinkle over the black and the hero as ever.
+    for (auto& star : SHP)
+        window.canvas().placeBehind(*star, SEimg);
 }
 
 void FOM::STAR_PLACE(int16_t i)

@@ -94,6 +94,16 @@ void Canvas::sendToBack(Control& c)
     controlChanged(c, c.box());
 }
 
+void Canvas::placeBehind(Control& c, const Control& front)
+{
+    auto it = std::find(stack_.begin(), stack_.end(), &c);
+    if (it == stack_.end() || &c == &front || std::find(stack_.begin(), stack_.end(), &front) == stack_.end())
+        return;
+    stack_.erase(it);
+    stack_.insert(std::find(stack_.begin(), stack_.end(), &front), &c);
+    controlChanged(c, c.box());
+}
+
 Control* Canvas::controlAt(QPointF logical) const
 {
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {

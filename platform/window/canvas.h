@@ -30,6 +30,9 @@ public:
     void remove(Control& c) override;
     void bringToFront(Control& c);
     void sendToBack(Control& c);
+    // Just behind `front`, in front of whatever lay behind it; nothing
+    // happens unless both are on this canvas.
+    void placeBehind(Control& c, const Control& front);
     const std::vector<Control*>& stacking() const { return stack_; }
 
     // The topmost visible label or image whose box holds the point (logical units).

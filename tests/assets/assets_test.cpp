@@ -133,8 +133,48 @@ TEST_P(StoryPage, WordsAreaIsLightAndSceneBelowIsDark)
     EXPECT_LE(scene.mean, 110.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, StoryPage, ::testing::Values("open0.bmp", "open1.bmp", "end0.bmp", "end1.bmp"),
-                         baseName);
+INSTANTIATE_TEST_SUITE_P(Pages, StoryPage, ::testing::Values("open0.bmp", "open1.bmp"), baseName);
+
+// Relative luminance, as the contrast of WCAG 2 takes it.
+double relativeLuminance(QRgb c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+// The ending's words are red (255, 0, 0), from the top down: the night over
+// them must be dark enough everywhere for 4.5 : 1, down to where the words
+// of the smallest window reach and further, and the painting below it light
+// enough to be seen.
+class EndingPage : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(EndingPage, WordsAreaIsADeepNightAndTheSceneBelowIsLit)
+{
+    const QImage img(staged(GetParam()));
+    ASSERT_FALSE(img.isNull());
+    double brightest = 0;
+    QPoint at;
+    for (int y = 0; y < int(img.height() * 0.42); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (const double l = relativeLuminance(img.pixel(x, y)); l > brightest) {
+                brightest = l;
+                at = {x, y};
+            }
+    const double red = relativeLuminance(qRgb(255, 0, 0));
+    const double contrast = (red + 0.05) / (brightest + 0.05);
+    std::printf("%s: the red words' lowest contrast over the night: %.2f : 1\n", GetParam(), contrast);
+    EXPECT_GE(contrast, 4.5) << "at " << at.x() << "," << at.y();
+    const Light night = lightOf(img, 0.0, 0.42), scene = lightOf(img, 0.5, 1.0);
+    std::printf("%s: mean light of the night %.1f, of the scene %.1f\n", GetParam(), night.mean, scene.mean);
+    EXPECT_LE(night.mean, 12.0);
+    EXPECT_GE(scene.mean, 3 * night.mean);
+    EXPECT_GE(scene.mean, 30.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, EndingPage, ::testing::Values("end0.bmp", "end1.bmp"), baseName);
 
 TEST(TitlePicture, IsANightWithTheNameInLight)
 {

@@ -101,6 +101,17 @@ TEST(CanvasPaint, LaterControlsPaintInFrontAndStackingCanChange)
     EXPECT_EQ(at(canvas.render({50, 50}), 25, 25), QColor(Qt::red));
     canvas.sendToBack(a);
     EXPECT_EQ(at(canvas.render({50, 50}), 25, 25), QColor(Qt::green));
+    // Placed just behind another: under it, still over what lay behind it.
+    Image c;
+    c.setPicture(solid(Qt::blue));
+    c.move(0, 0, 100, 100);
+    canvas.add(c);
+    EXPECT_EQ(at(canvas.render({50, 50}), 25, 25), QColor(Qt::blue));
+    canvas.placeBehind(c, b);
+    EXPECT_EQ(at(canvas.render({50, 50}), 25, 25), QColor(Qt::green));
+    EXPECT_EQ(canvas.stacking(), (std::vector<platform::Control*>{&a, &c, &b}));
+    canvas.placeBehind(b, a);
+    EXPECT_EQ(canvas.stacking(), (std::vector<platform::Control*>{&b, &a, &c}));
 }
 
 TEST(CanvasPaint, StarOverBlackShowsTheComplementOfEveryPaletteColour)

@@ -69,12 +69,13 @@ TEST(StartUp, LaysOutTheControlsAndStacksTheLabelInFront)
     EXPECT_EQ(f.LBl.box(), QRectF(0, 0, 100, 100));
     EXPECT_EQ(f.SEimg.box(), QRectF(0, 0, 100, 100));
     EXPECT_EQ(f.LBl.fontPointSize(), 13);
-    // The hero went to the back before the copies of star 0 were made; the
+    // The hero went to the back before the copies of star 0 were made, the
+    // stars behind the story picture (the ending's stars stay off it); the
     // label came to the front at the new game.
     const auto& stack = f.window.canvas().stacking();
     const std::vector<platform::Control*> expected = {
-        &f.IMG, &f.E[1], &f.E[0], &f.SEimg, f.SHP[0].get(), f.SHP[1].get(), f.SHP[2].get(),
-        f.SHP[3].get(), &f.LBl};
+        &f.IMG, &f.E[1], &f.E[0], f.SHP[0].get(), f.SHP[1].get(), f.SHP[2].get(),
+        f.SHP[3].get(), &f.SEimg, &f.LBl};
     EXPECT_EQ(stack, expected);
     // A click anywhere lands on the label.
     for (QPointF p : {QPointF(0, 0), QPointF(50, 50), QPointF(99.9, 99.9)})
