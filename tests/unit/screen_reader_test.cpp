@@ -8,6 +8,7 @@
 #include "platform/bus/screen_reader.h"
 #include "private_bus.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,6 +19,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,8 +121,21 @@ struct ScreenReaderBus : ::testing::Test {
     void TearDown() override
     {
         watch.reset();
+        // The stand-ins outlive the calls already on their way to them: no
+        // new call is handed to one once it is unregistered, and those
+        // handed already are answered here. A stand-in destroyed with a
+        // call still posted to it takes its connection down with it.
+        for (const auto& [name, path] : registered)
+            QDBusConnection(name).unregisterObject(path);
+        QCoreApplication::sendPostedEvents();
         for (const QString& name : connections)
             QDBusConnection::disconnectFromBus(name);
+        QCoreApplication::sendPostedEvents();
+    }
+    void offer(QDBusConnection& c, const QString& path, StandIn* object)
+    {
+        ASSERT_TRUE(c.registerVirtualObject(path, object));
+        registered.emplace_back(c.name(), path);
     }
     QDBusConnection connect(const QString& name)
     {
@@ -132,13 +147,13 @@ struct ScreenReaderBus : ::testing::Test {
     void offerLauncher()
     {
         QDBusConnection c = connect(QStringLiteral("launcher"));
-        ASSERT_TRUE(c.registerVirtualObject(QStringLiteral("/org/a11y/bus"), &launcher));
+        offer(c, QStringLiteral("/org/a11y/bus"), &launcher);
         ASSERT_TRUE(c.registerService(QStringLiteral("org.a11y.Bus")));
     }
     void offerRegistry()
     {
         QDBusConnection c = connect(QStringLiteral("registry"));
-        ASSERT_TRUE(c.registerVirtualObject(QStringLiteral("/org/a11y/atspi/registry"), &registry));
+        offer(c, QStringLiteral("/org/a11y/atspi/registry"), &registry);
         ASSERT_TRUE(c.registerService(QStringLiteral("org.a11y.atspi.Registry")));
     }
     // An application on the accessibility bus by the name its root has,
@@ -152,7 +167,7 @@ struct ScreenReaderBus : ::testing::Test {
             return std::nullopt;
         };
         app.connection.emplace(connect(QStringLiteral("app-") + name));
-        ASSERT_TRUE(app.connection->registerVirtualObject(QStringLiteral("/org/a11y/atspi/accessible/root"), &app.root));
+        offer(*app.connection, QStringLiteral("/org/a11y/atspi/accessible/root"), &app.root);
         app.listening = true;
     }
     // The question asked aside (the stand-ins answer from the event loop).
@@ -192,6 +207,7 @@ struct ScreenReaderBus : ::testing::Test {
     StandIn launcher, registry;
     std::map<QString, App> apps;
     std::vector<QString> connections;
+    std::vector<std::pair<QString, QString>> registered;   // connection, path
     bool switched = false, enabled = false;
     std::unique_ptr<platform::ScreenReaderWatch> watch;
     std::vector<bool> told;
