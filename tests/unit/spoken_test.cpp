@@ -301,6 +301,41 @@ TEST(Spoken, TheRankingBoxIsReadInEnglishAsShown)
               "0 ... Bob (32)\n1 ... no name (0)\n2 ... no name (0)\n3 ... no name (0)\n4 ... no name (0)");
 }
 
+TEST(Spoken, WordsHeardInFullAreSaidAgainAsTheKeyThatCutThemOffIsLetGo)
+{
+    // What happens on a page, in order, and what each release says again.
+    enum Event { SaidHeld, SaidOnce, Press, Release };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        QStringList again;   // what each release gives, in order
+    };
+    const Case cases[] = {
+        {"a press and its release", {SaidHeld, Press, Release}, {"D"}},
+        {"a release alone cuts nothing", {SaidHeld, Release}, {""}},
+        {"a held key's repeats, then its release", {SaidHeld, Press, Press, Press, Release}, {"D"}},
+        {"said again, then cut again", {SaidHeld, Press, Release, Press, Release}, {"D", "D"}},
+        {"a second release after one", {SaidHeld, Press, Release, Release}, {"D", ""}},
+        {"a press before the words", {Press, SaidHeld, Release}, {""}},
+        {"words not held", {SaidOnce, Press, Release}, {""}},
+        {"a page turned by the press", {SaidHeld, Press, SaidOnce, Release}, {""}},
+        {"a held page turned by the press", {SaidHeld, Press, SaidHeld, Release}, {""}},
+    };
+    for (const Case& c : cases) {
+        platform::HeardInFull heard;
+        QStringList given;
+        for (Event e : c.events) {
+            switch (e) {
+            case SaidHeld: heard.said(QStringLiteral("D"), true); break;
+            case SaidOnce: heard.said(QStringLiteral("O"), false); break;
+            case Press: heard.keyPressed(); break;
+            case Release: given << heard.keyReleased(); break;
+            }
+        }
+        EXPECT_EQ(given, c.again) << c.what;
+    }
+}
+
 namespace {
 
 // Every text a box of errors or of the ranking may show, as the catalogue
