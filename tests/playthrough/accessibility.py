@@ -789,7 +789,11 @@ def orca_case(run, bus, _reader):
     # melting words, which it does a moment after the game: a beat in that
     # moment may take him back up from below the top, and the wings melt
     # again, in words again. Each melting is said; the order is judged.
-    heard = [w for i, w in enumerate(heard) if not (w == MELTING and i > 0 and heard[i - 1] == MELTING)]
+    # A page that ends a flight takes no key in its first moments, and its
+    # words, cut off by a press that came then, are said again as the key
+    # is let go: heard twice in a row, they are one page.
+    once = (MELTING, FALLEN, END0, END1)
+    heard = [w for i, w in enumerate(heard) if not (w in once and i > 0 and heard[i - 1] == w)]
     # As the window is active again after the prompt, Orca reads the focused
     # canvas of its own accord at times, beside the game's notification.
     after_prompt = expected.index(prompt_heard) + 1
