@@ -24,9 +24,9 @@ its accessible tree is read with pyatspi:
           ticked or not, and 無限モード read ticked once chosen; the bar's
           初期化スタート read in kana, and the ranking box read in words the
           Japanese voice can say
-  orca-death-keys  Orca, and the space bar held through a fall and the
-          death: the death's words, cut by its repeats, said again as it is
-          let go and heard to their end
+  orca-death-keys  Orca speaking Japanese, and the space bar held through a
+          fall and the death: the death's words, cut by its repeats, said
+          again as it is let go and heard at the sink to their end
 """
 
 import os
@@ -521,17 +521,18 @@ class Orca:
     """Orca on the accessibility bus, speaking through speech-dispatcher
     into a null sink; what it says is read from its debug log."""
 
-    def __init__(self, run, bus, sound, user):
+    def __init__(self, run, bus, sound, user, language=None):
         """Orca, its registry and its speech-dispatcher run as `user`, the
         run's own: Orca runs once per user, and so never meets another
-        run's Orca nor this machine's."""
+        run's Orca nor this machine's. `language`: the locale's variables
+        Orca runs in, whose language it speaks with."""
         for program in (ORCA, REGISTRY):
             h.check(os.access(program, os.X_OK), f"{program} is missing (Debian's orca, at-spi2-core)")
-        env = user.env(dict(run.display.env, DBUS_SESSION_BUS_ADDRESS=bus.address,
-                            PULSE_SERVER=f"unix:{sound.socket}",
-                            # Orca's own words ("checked") in English whatever
-                            # this machine's language.
-                            LC_ALL="C.UTF-8"))
+        env = user.env({**run.display.env, "DBUS_SESSION_BUS_ADDRESS": bus.address,
+                        "PULSE_SERVER": f"unix:{sound.socket}",
+                        # Orca's own words ("checked") in English whatever
+                        # this machine's language.
+                        "LC_ALL": "C.UTF-8", **(language or {})})
         for key in ("QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "AT_SPI_BUS_ADDRESS"):
             env.pop(key, None)
         h.spawn(user.command([REGISTRY, "--use-gnome-session=false"]), env=env,
@@ -681,17 +682,22 @@ def fly_by_keys(keys, steering, distance, aim=0.6):
             time.sleep(0.02)
 
 
-def start_with_orca(run, bus, label):
-    """Orca, then the game on its title with no Qt accessibility variable,
-    its sound into Orca's null sink."""
+def start_with_orca(run, bus, label, prepare=None, language=None):
+    """Orca (in the locale `language` gives, if any), then the game on its
+    title with no Qt accessibility variable, its sound into Orca's null
+    sink (the Orca's `server`). `prepare` is given the game's folder before
+    it starts."""
     import sound
     user = bus.user
     if user is None:
         raise h.Skip("Orca runs as a user of the test's own, which needs root")
     server = sound.SoundServer(run.work)
-    orca = Orca(run, bus, server, user)
+    orca = Orca(run, bus, server, user, language)
+    orca.server = server
     # The game is the same user's, as in a player's session.
     folder = run.copy_stage(label)
+    if prepare:
+        prepare(folder)
     for root, dirs, files in os.walk(folder):
         for name in [root] + [os.path.join(root, n) for n in dirs + files]:
             os.chown(name, user.uid, user.uid)
@@ -924,14 +930,26 @@ def orca_death_keys_case(run, bus, _reader):
     """The space bar held down from the flight's start through the fall
     and on over the death: Orca stops speaking at each of its repeats, so
     the death's words are cut. Let go, they are said again and heard to
-    their end with no stop; a press then turns the page to the title."""
-    orca, game = start_with_orca(run, bus, "orca-death-keys")
+    their end with no stop, at the sink too; a press then turns the page
+    to the title. A held key is the press that lands on the page whatever
+    the machine's pace: presses timed into the page's first 0.6 s would
+    turn it when they came late."""
+    import by_ear
+    import language
+    import sound
+    # The tune would sound beside the speech at the sink: a silent one
+    # stands in for it. Orca speaks Japanese, as a Japanese player's does:
+    # in English its voice would spell the kana out, letter by letter.
+    orca, game = start_with_orca(run, bus, "orca-death-keys",
+                                 prepare=lambda folder: by_ear.silent_tune(os.path.join(folder, "o.wav")),
+                                 language={"LC_ALL": "ja_JP.UTF-8", "LOCPATH": language.private_locales(run)})
     orca.wait_said(TITLE_WORDS, "the title, as the window takes the focus")
     keys = SpaceBar(run, game)
     mark = orca.mark()
     for _ in range(3):
         keys.press()
     orca.wait_said(FLIGHT_START, "the flight's start", after=mark)
+    monitor = sound.Recording(run, orca.server)
     start = len(orca.speech())
     # One beat as it goes down, then he sinks with the key held.
     run.display.run("xdotool", "keydown", "space")
@@ -945,6 +963,7 @@ def orca_death_keys_case(run, bus, _reader):
     finally:
         held_to = len(orca.speech())
         run.display.run("xdotool", "keyup", "space")
+        let_go = monitor.now()
     h.log("the death's words were cut by the held space bar; let go")
 
     def said_again():
@@ -952,12 +971,24 @@ def orca_death_keys_case(run, bus, _reader):
         again = [i for i in range(held_to, len(spoken)) if spoken[i][0] == "say" and FALLEN in spoken[i][1]]
         return again[-1] if again else None
     again = h.wait_until(said_again, 10, "the death's words said again as the space bar is let go", interval=0.05)
-    # Heard to the end: nothing stops Orca for as long as they take to say.
-    lasting = speaking_time_s(FALLEN) + 1.0
-    time.sleep(lasting)
+    # Heard to the end: the speech at the sink goes on after the key is let
+    # go until it falls silent by itself, for about as long as the words
+    # take to say (the death's own sound is over within a second; the tone
+    # sounds only in flight), and nothing stops Orca meanwhile.
+    speaking = speaking_time_s(FALLEN)
+
+    def fell_silent():
+        now = monitor.now()
+        last = sound.last_sound(monitor.samples(), let_go, now)
+        return last if last is not None and now - last >= 1.0 else None
+    heard_to = h.wait_until(fell_silent, 3 * speaking + 10, "the speech at the sink to end", interval=0.2)
     after = orca.speech()[again + 1:]
-    h.check(("stop", None) not in after, f"Orca stopped within {lasting:.1f} s of saying the death again: {after!r}")
-    h.log(f"the death's words said again and not cut for {lasting:.1f} s; Orca said since: {after!r}")
+    h.check(("stop", None) not in after, f"Orca stopped speaking after saying the death again: {after!r}")
+    h.check(heard_to - let_go >= 0.8 * speaking,
+            f"after the key was let go the speech lasted only {heard_to - let_go:.1f} s; "
+            f"the death's words take {speaking:.1f} s")
+    h.log(f"the death's words said again and heard at the sink for {heard_to - let_go:.1f} s after the key "
+          f"was let go ({speaking:.1f} s to say), not stopped; Orca said since: {after!r}")
     mark = orca.mark()
     keys.press()
     orca.wait_said(TITLE_WORDS, "the title after the death", after=mark)
