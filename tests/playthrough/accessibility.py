@@ -894,9 +894,21 @@ def orca_options_case(run, bus, _reader):
     # The bar's own commands: 初期化スタート read in kana, ランキング chosen,
     # and its box read in words the Japanese voice can say.
     keys.last = time.monotonic()
-    mark = orca.mark()
-    keys.press("alt", "Right", "Right", delay_ms=150)
-    orca.wait_said(RESTART_SPOKEN, "初期化スタート on the menu bar", after=mark)
+    # Each key once the one before is heard to have moved the keyboard; Alt
+    # again when nothing came of it (on a busy machine an Alt can be lost
+    # on its way through the bus's registry, as menu_keys finds).
+    for attempt in range(3):
+        mark = orca.mark()
+        keys.press("alt")
+        try:
+            orca.wait_said("メニュウ", "Alt: メニュウ on the menu bar", timeout=4, after=mark)
+            break
+        except h.Failure:
+            h.check(attempt < 2, "three presses of Alt never reached the menu bar")
+    for caption in ("オプション", RESTART_SPOKEN):
+        mark = orca.mark()
+        run.display.run("xdotool", "key", "Right")
+        orca.wait_said(caption, f"{caption} on the menu bar", after=mark)
     mark = orca.mark()
     run.display.run("xdotool", "key", "Right")
     orca.wait_said("ランキング", "ランキング on the menu bar", after=mark)
