@@ -887,8 +887,14 @@ def orca_options_case(run, bus, _reader):
     heard = [down(caption, f"{caption} after 無限モード was chosen") for caption in OPTION_ITEMS]
     h.check(heard == [True, True, True], f"ticks read after 無限モード was chosen {dict(zip(OPTION_ITEMS, heard))}, "
             "not all three ticked")
+    # One Escape closes the drop-down, onto its caption on the bar; the
+    # next, once that is heard, leaves the bar. Sent at once, the second
+    # can come while the drop-down is still closing, and is lost.
     mark = orca.mark()
-    run.display.run("xdotool", "key", "Escape", "Escape")
+    run.display.run("xdotool", "key", "Escape")
+    orca.wait_said("オプション", "the drop-down closed with Escape, back on the bar", after=mark)
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Escape")
     orca.wait_said(TITLE_WORDS, "the title, the menu closed with Escape", after=mark)
 
     # The bar's own commands: 初期化スタート read in kana, ランキング chosen,
