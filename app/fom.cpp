@@ -106,6 +106,7 @@ void FOM::buildLayout()
         item->setSpokenName(spoken_words::menuItem(caption));
     platform::setSpokenName(volumeMenu->menuAction(), spoken_words::menuItem("音の手がかりの大きさ"));
     mnu2.attach(window.addBarCommand(QCoreApplication::translate("Menu", "初期化スタート")));
+    mnu2.setSpokenName(spoken_words::menuItem("初期化スタート"));
     mnu3.attach(window.addBarCommand(QCoreApplication::translate("Menu", "ランキング")));
 
     for (int16_t i = 0; i < 2; ++i)
@@ -235,7 +236,7 @@ void FOM::fail(const QString& message)
     if (tuneOpen)
         BGM_CLOSE();
     text += QCoreApplication::translate("Errors", "\n\nゲームを終了します。");
-    sv_.dialogs.error(text, appTitle());
+    sv_.dialogs.error(text, appTitle(), {.text = spoken_words::readAloud(spoken_words::lines(text))});
     finish(1);
 }
 

@@ -39,4 +39,13 @@ QString menuItem(const char* caption);
 QString howToPlay();
 QString version();
 
+// One line of the ranking box: its place as the box shows it (from 0), the
+// name (blank: a place never filled) and the distance.
+QString rankingLine(int shownPlace, const QString& name, int distance);
+
+// Any other box's words (an error, a question) as the voice can say them:
+// every word with kanji in kana. Words without kanji (English, a file's
+// name) stay as they are.
+QString readAloud(const QString& shown);
+
 } // namespace spoken_words

@@ -82,13 +82,20 @@ void FOM::RANKING_SAVE(bool mayAsk)
                 scoreFile_.abandon();
                 return;
             }
-            if (mayAsk && !quitSignalled_
-                && sv_.dialogs.askAgain(
+            const auto ask = [&] {
+                const QString question =
                     cannotSave(QFileInfo(scoreFile_.path()).fileName()) + QStringLiteral("\r\n")
-                        + QCoreApplication::translate("Ranking", "この回の記録: ") + entries + QStringLiteral("\r\n\r\n")
-                        + QCoreApplication::translate("Ranking", "「待つ」で、そのプログラムがファイルを使い終わるのをもう一度待ちます。")
-                        + QCoreApplication::translate("Ranking", "「保存せずに終了」で、この回の記録を残さずに終了します（ファイルにある記録は消えません）。"),
-                    appTitle(), QCoreApplication::translate("Ranking", "待つ"), QCoreApplication::translate("Ranking", "保存せずに終了")))
+                    + QCoreApplication::translate("Ranking", "この回の記録: ") + entries + QStringLiteral("\r\n\r\n")
+                    + QCoreApplication::translate("Ranking", "「待つ」で、そのプログラムがファイルを使い終わるのをもう一度待ちます。")
+                    + QCoreApplication::translate("Ranking", "「保存せずに終了」で、この回の記録を残さずに終了します（ファイルにある記録は消えません）。");
+                const QString again = QCoreApplication::translate("Ranking", "待つ");
+                const QString giveUp = QCoreApplication::translate("Ranking", "保存せずに終了");
+                return sv_.dialogs.askAgain(question, appTitle(), again, giveUp,
+                                            {.text = spoken_words::readAloud(spoken_words::lines(question)),
+                                             .again = spoken_words::readAloud(again),
+                                             .giveUp = spoken_words::readAloud(giveUp)});
+            };
+            if (mayAsk && !quitSignalled_ && ask())
                 continue;
             const QString line = QStringLiteral("hoshiwatari: ") + cannotSave(scoreFile_.path())
                                  + QCoreApplication::translate("Ranking", "この回の記録 ") + entries + QCoreApplication::translate("Ranking", " は保存されていません。");
@@ -156,11 +163,13 @@ void FOM::RANKING_CHECK()
 void FOM::mnu3_Click()
 {
     QString text;
+    QStringList spoken;
     for (int i = 0; i < 5; ++i) {
         // A place never filled shows its NULs as spaces.
         const QString name = score_record::shownName(st.ranking[i].name);
         text += QStringLiteral("\r\n")
                 + QCoreApplication::translate("Ranking", "%1・・・%2(%3)").arg(QString::number(i), name, QString::number(st.ranking[i].score));
+        spoken << spoken_words::rankingLine(i, name, st.ranking[i].score);
     }
-    sv_.dialogs.message(text, appTitle());
+    sv_.dialogs.message(text, appTitle(), {.text = spoken.join(QLatin1Char('\n'))});
 }

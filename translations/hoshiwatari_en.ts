@@ -816,6 +816,18 @@ by the Hoshiwatari team</translation>
         <source>おおきい</source>
         <translation>Loud</translation>
     </message>
+    <message>
+        <source>しょきか スタート</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>なまえなし</source>
+        <translation>no name</translation>
+    </message>
+    <message>
+        <source>%1、%2、%3</source>
+        <translation>%1 ... %2 (%3)</translation>
+    </message>
 </context>
 <context>
     <name>Story</name>

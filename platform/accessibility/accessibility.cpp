@@ -8,9 +8,13 @@
 #include "platform/window/controls.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -327,6 +331,81 @@ QString describeView(const CanvasView& now)
     return now.wordsUnseen ? joined(now.page, now.words) : joined(now.words, now.page);
 }
 
+void HeardInFull::said(const QString& words, bool inFull)
+{
+    words_ = inFull ? words : QString();
+    cut_ = false;
+}
+
+void HeardInFull::keyPressed()
+{
+    cut_ = !words_.isEmpty();
+}
+
+QString HeardInFull::keyReleased()
+{
+    return std::exchange(cut_, false) ? words_ : QString();
+}
+
+namespace {
+
+// Hands the key events of one widget to a function before the widget
+// takes them.
+class KeyWatch final : public QObject {
+public:
+    KeyWatch(QWidget& watched, std::function<void(const QKeyEvent&)> onKey) : onKey_(std::move(onKey))
+    {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+            onKey_(*static_cast<const QKeyEvent*>(e));
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void(const QKeyEvent&)> onKey_;
+};
+
+} // namespace
+
+ControlAccessibility::ControlAccessibility(Canvas& canvas)
+    : canvas_(canvas), keyWatch_(std::make_unique<KeyWatch>(canvas, [this](const QKeyEvent& e) { keyEvent(e); }))
+{
+}
+
+void ControlAccessibility::keyEvent(const QKeyEvent& e)
+{
+    if (e.type() == QEvent::KeyPress) {
+        heard_.keyPressed();
+        return;
+    }
+    // Alt and the other modifiers let go lead to the menus, and a screen
+    // reader reads those.
+    const bool modifier = e.key() == Qt::Key_Alt || e.key() == Qt::Key_AltGr || e.key() == Qt::Key_Control
+                          || e.key() == Qt::Key_Shift || e.key() == Qt::Key_Meta || e.key() == Qt::Key_Super_L
+                          || e.key() == Qt::Key_Super_R;
+    if (e.isAutoRepeat() || modifier)
+        return;
+    // Once the canvas has taken the release: a page it turns says its own
+    // words instead.
+    sayAgainIfCut_ = true;
+    sayAfterThisStep();
+}
+
+void ControlAccessibility::holdWords()
+{
+    holdPending_ = true;
+}
+
+bool ControlAccessibility::heardNow() const
+{
+    return canvas_.hasFocus() && canvas_.isActiveWindow() && !QApplication::activeModalWidget();
+}
+
 ControlAccessibility::~ControlAccessibility()
 {
     if (notice_ != 0) {
@@ -418,6 +497,14 @@ void ControlAccessibility::sayPending()
 {
     const QString words = pending_;
     pending_.clear();
+    const bool inFull = std::exchange(holdPending_, false);
+    if (std::exchange(sayAgainIfCut_, false) && words.isEmpty()) {
+        // A key let go on a page whose words a press cut off.
+        const QString again = heard_.keyReleased();
+        if (!again.isEmpty() && QAccessible::isActive() && heardNow())
+            say(again, true);
+        return;
+    }
     // The canvas is called by what it shows. A screen reader that keeps the
     // names it has read takes them anew from the object that has the focus
     // as it is told of the focus; told of it again, it reads nothing, while
@@ -436,10 +523,11 @@ void ControlAccessibility::sayPending()
     if (!canvas_.hasFocus() || !canvas_.isActiveWindow()) {
         if (focusedOnce_)
             owed_ = words;
+        heard_.said({}, false);
         return;
     }
     owed_.clear();
-    say(words);
+    say(words, inFull);
 }
 
 void ControlAccessibility::refreshFocus()
@@ -473,8 +561,9 @@ void ControlAccessibility::focusCameBack()
     });
 }
 
-void ControlAccessibility::say(const QString& words)
+void ControlAccessibility::say(const QString& words, bool inFull)
 {
+    heard_.said(words, inFull);
     if (notice_ == 0)
         notice_ = QAccessible::registerAccessibleInterface(new NoticeInterface(canvas_));
     auto* n = static_cast<NoticeInterface*>(QAccessible::accessibleInterface(notice_));

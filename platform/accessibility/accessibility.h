@@ -12,8 +12,10 @@
 #include "platform/window/canvas_reader.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QString>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -55,13 +57,35 @@ CanvasView viewOf(const Canvas& canvas);
 // What "where am I" reads on the canvas: what it shows now, in words.
 QString describeView(const CanvasView& now);
 
+// Words that must be heard in full, as a page that ends a flight has them.
+// A screen reader stops speaking at every key press, also one the page
+// takes no notice of (Orca does so for each press it is told of, before the
+// game has the key), so words cut off by a press are said again, from their
+// start, as the key is let go; a release cuts nothing.
+class HeardInFull {
+public:
+    // Words said now, to be heard in full or not: the words said before
+    // them are over.
+    void said(const QString& words, bool inFull);
+    // A key went down, or repeats as it is held: the words said before it
+    // are cut off.
+    void keyPressed();
+    // A key was let go: the words to say again, if a press has cut them
+    // off since they were last said; else none.
+    QString keyReleased();
+
+private:
+    QString words_;
+    bool cut_ = false;
+};
+
 // The accessible objects of one canvas's controls, made when a screen
 // reader first asks for them or a control changes while one listens. Each
 // control keeps what it last told, so that a change sends the events a
 // screen reader speaks (the new words, a new name) and no others.
 class ControlAccessibility final : public CanvasReader {
 public:
-    explicit ControlAccessibility(Canvas& canvas) : canvas_(canvas) {}
+    explicit ControlAccessibility(Canvas& canvas);
     ~ControlAccessibility() override;
     ControlAccessibility(const ControlAccessibility&) = delete;
     ControlAccessibility& operator=(const ControlAccessibility&) = delete;
@@ -84,6 +108,9 @@ public:
     // reads the canvas itself; afterwards (a box closed) what turned while
     // the focus was away is said then.
     void focusCameBack() override;
+    // The words of this step are heard in full: said again once a key
+    // pressed on the canvas has cut them off (HeardInFull).
+    void holdWords() override;
 
 private:
     struct Told {
@@ -105,7 +132,17 @@ private:
     bool sayingQueued_ = false;
     bool focusedOnce_ = false;
     QString owed_;   // what turned while the focus was away
-    void say(const QString& words);
+    void say(const QString& words, bool inFull = false);
+
+    // The keys pressed and let go on the canvas, seen before it takes them.
+    void keyEvent(const QKeyEvent& e);
+    // Whether what the canvas says now is heard: it has the keyboard, and no
+    // box is opening over it.
+    bool heardNow() const;
+    bool holdPending_ = false;   // the words of this step are held
+    bool sayAgainIfCut_ = false;   // a key was let go in this step
+    HeardInFull heard_;
+    std::unique_ptr<QObject> keyWatch_;
 };
 
 } // namespace platform

@@ -54,12 +54,44 @@ QMenu* dropDownOf(const QAction* action)
     return nullptr;
 }
 
+// A command of the bar itself, one that opens no drop-down.
+QMenuBar* barOfCommand(const QAction* action)
+{
+    if (action->menu())
+        return nullptr;
+    for (QObject* owner : action->associatedObjects())
+        if (auto* bar = qobject_cast<QMenuBar*>(owner))
+            return bar;
+    return nullptr;
+}
+
+QAction* activeActionOf(const QWidget* owner)
+{
+    if (const auto* menu = qobject_cast<const QMenu*>(owner))
+        return menu->activeAction();
+    if (const auto* bar = qobject_cast<const QMenuBar*>(owner))
+        return bar->activeAction();
+    return nullptr;
+}
+
+QRect geometryOf(const QWidget* owner, QAction* action)
+{
+    if (const auto* menu = qobject_cast<const QMenu*>(owner))
+        return menu->actionGeometry(action);
+    if (const auto* bar = qobject_cast<const QMenuBar*>(owner))
+        return bar->actionGeometry(action);
+    return {};
+}
+
 // One item of a drop-down: a check box when it is a switch, a radio button
 // when it is one of a group of which one is ticked, a menu when it opens a
-// drop-down (its one child), else a menu item.
+// drop-down (its one child), else a menu item. A command of the bar is a
+// menu item too, read by its spoken name as the drop-downs' are (Qt's own
+// reads the caption only).
 class ItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ItemInterface(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
+    // `menu` is the drop-down that holds the item, or the bar.
+    ItemInterface(QWidget* menu, QAction* action) : menu_(menu), action_(action) {}
 
     bool isValid() const override { return menu_ && action_; }
     QObject* object() const override { return action_; }
@@ -105,7 +137,7 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect r = menu_->actionGeometry(action_);
+        const QRect r = geometryOf(menu_, action_);
         return QRect(menu_->mapToGlobal(r.topLeft()), r.size());
     }
 
@@ -130,7 +162,7 @@ public:
             return s;
         if (!menu_->isVisible() || !action_->isVisible())
             s.invisible = true;
-        if (menu_->activeAction() == action_)
+        if (activeActionOf(menu_) == action_)
             s.focused = true;
         if (action_->isSeparator() || !action_->isEnabled())
             s.disabled = true;
@@ -157,8 +189,8 @@ public:
     {
         if (!isValid() || !action_->isEnabled() || !actionNames().contains(name))
             return;
-        if (subMenu())
-            menu_->setActiveAction(action_);   // opens it, as the arrow key would
+        if (auto* dropDown = qobject_cast<QMenu*>(menu_.data()); dropDown && subMenu())
+            dropDown->setActiveAction(action_);   // opens it, as the arrow key would
         else
             action_->trigger();
     }
@@ -166,7 +198,7 @@ public:
 
 private:
     QMenu* subMenu() const { return action_ ? action_->menu() : nullptr; }
-    QPointer<QMenu> menu_;
+    QPointer<QWidget> menu_;
     QPointer<QAction> action_;
 };
 
@@ -230,8 +262,11 @@ QAccessibleInterface* menuFactory(const QString& className, QObject* object)
         auto* action = qobject_cast<QAction*>(object);
         if (!action)
             return nullptr;
-        QMenu* menu = dropDownOf(action);
-        return menu ? new ItemInterface(menu, action) : nullptr;
+        if (QMenu* menu = dropDownOf(action))
+            return new ItemInterface(menu, action);
+        if (QMenuBar* bar = barOfCommand(action))
+            return new ItemInterface(bar, action);
+        return nullptr;
     }
     return nullptr;
 }

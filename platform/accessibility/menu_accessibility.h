@@ -6,7 +6,8 @@
 // Qt's own menu items carry the mark only as a "checked" while it is on, so
 // a screen reader reads an unticked switch as a plain item. Steps of which
 // one is ticked (an exclusive group) are radio buttons, and a drop-down
-// that opens from an item lies under that item.
+// that opens from an item lies under that item. Items and the bar's own
+// commands are read by their spoken names (platform/window/menu_item.h).
 
 namespace platform {
 

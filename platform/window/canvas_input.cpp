@@ -161,6 +161,9 @@ void Canvas::keyReleaseEvent(QKeyEvent* e)
 void Canvas::holdKeys(int ms)
 {
     keysHeldUntil_ = switchNow() + ms;
+    if (QAccessible::isActive())
+        if (CanvasReader* r = reader())
+            r->holdWords();
     // A key pressed before the page showed and let go on it turns nothing.
     if (switchDown_ != 0)
         pressed_ = nullptr;

@@ -28,6 +28,9 @@ public:
     virtual void forget(Control& c) = 0;
     // The canvas has the keyboard again.
     virtual void focusCameBack() = 0;
+    // The words announced in this step are a page's that must be heard in
+    // full (one that ends a flight): keys pressed on it do not cut them off.
+    virtual void holdWords() = 0;
 };
 
 using CanvasReaderMaker = std::function<std::unique_ptr<CanvasReader>(Canvas&)>;

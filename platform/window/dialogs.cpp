@@ -234,11 +234,9 @@ void nameBox(QWidget& box, const SpokenBox& spoken)
         box.setAccessibleName(spoken.title);
 }
 
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
-             const SpokenBox& spoken = {})
+// A message box's words as a screen reader reads them.
+void speakText(QMessageBox& box, const SpokenBox& spoken)
 {
-    PlacedBox<QMessageBox> box(parent, icon, title, lines(text), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
     nameBox(box, spoken);
     if (!spoken.text.isEmpty()) {
         // Orca reads a message box's text as it opens only when the box has
@@ -247,6 +245,14 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const
             label->setAccessibleName(spoken.text);
         box.setAccessibleDescription(spoken.note.isEmpty() ? spoken.text : spoken.note);
     }
+}
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& title,
+             const SpokenBox& spoken = {})
+{
+    PlacedBox<QMessageBox> box(parent, icon, title, lines(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    speakText(box, spoken);
     box.widen();
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -259,9 +265,9 @@ void QtDialogs::message(const QString& text, const QString& title, const SpokenB
     showBox(parent_, QMessageBox::NoIcon, text, title, spoken);
 }
 
-void QtDialogs::error(const QString& text, const QString& title)
+void QtDialogs::error(const QString& text, const QString& title, const SpokenBox& spoken)
 {
-    showBox(parent_, QMessageBox::Critical, text, title);
+    showBox(parent_, QMessageBox::Critical, text, title, spoken);
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const SpokenBox& spoken)
@@ -290,12 +296,18 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const Spok
     return box.textValue();
 }
 
-bool QtDialogs::askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp)
+bool QtDialogs::askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp,
+                         const SpokenBox& spoken)
 {
     PlacedBox<QMessageBox> box(parent_, QMessageBox::Warning, title, lines(text), QMessageBox::NoButton, parent_);
     box.setTextFormat(Qt::PlainText);
+    speakText(box, spoken);
     QPushButton* againButton = box.addButton(again, QMessageBox::AcceptRole);
-    box.addButton(giveUp, QMessageBox::DestructiveRole);
+    QPushButton* giveUpButton = box.addButton(giveUp, QMessageBox::DestructiveRole);
+    if (!spoken.again.isEmpty())
+        againButton->setAccessibleName(spoken.again);
+    if (!spoken.giveUp.isEmpty())
+        giveUpButton->setAccessibleName(spoken.giveUp);
     box.setDefaultButton(againButton);
     box.setEscapeButton(againButton);
     box.widen();

@@ -21,7 +21,12 @@ its accessible tree is read with pyatspi:
           words, the death, the name prompt's distance and place, and the
           ending pages are each spoken once, in the order shown
   orca-options  Orca and the オプション menu by the keyboard: each item read
-          ticked or not, and 無限モード read ticked once chosen
+          ticked or not, and 無限モード read ticked once chosen; the bar's
+          初期化スタート read in kana, and the ranking box read in words the
+          Japanese voice can say
+  orca-death-keys  Orca speaking Japanese, and the space bar held through a
+          fall and the death: the death's words, cut by its repeats, said
+          again as it is let go and heard at the sink to their end
 """
 
 import os
@@ -60,6 +65,9 @@ PICTURE_WORDS = {
 # The table the ranking box lists: one entry and four places never filled.
 TABLE = (b"HOSHI" + b" " * 5 + struct.pack("<h", 17)) + (bytes(10) + struct.pack("<h", 0)) * 4
 RANKING_TEXT = "\n0・・・HOSHI     (17)" + "".join(f"\n{i}・・・          (0)" for i in range(1, 5))
+# As a screen reader is given it: the dots, which the Japanese voice reads
+# as letters, as commas, and a place never filled called so.
+RANKING_SPOKEN = "0、HOSHI、17" + "".join(f"\n{i}、なまえなし、0" for i in range(1, 5))
 
 # Longer than any desktop's double-click time: two presses this far apart
 # are two clicks.
@@ -306,8 +314,8 @@ def reader_case(run, bus, reader):
 
     box = ranking_box(run, game, reader)
     words = box_words(reader, box)
-    h.check(RANKING_TEXT in words, f"the ranking box reads {words!r}, not {RANKING_TEXT!r}")
-    h.log(f"the ranking box {box.getRoleName()} {box.name!r} reads {RANKING_TEXT!r}")
+    h.check(RANKING_SPOKEN in words, f"the ranking box reads {words!r}, not {RANKING_SPOKEN!r}")
+    h.log(f"the ranking box {box.getRoleName()} {box.name!r} reads {RANKING_SPOKEN!r}")
     run.display.key(game.other_windows()[0], "Return")
     h.wait_until(lambda: not game.other_windows(), 10, "the ranking box to close")
     game.close()
@@ -383,7 +391,8 @@ def menu_keys_case(run, bus, reader):
         focused = [c.name for bar in bars for c in bar
                    if c is not None and c.getState().contains(reader.pyatspi.STATE_FOCUSED)]
         return focused[0] if focused else None
-    captions = ["メニュウ", "オプション", "初期化スタート", "ランキング"]
+    # As the screen reader has them: 初期化スタート in kana.
+    captions = ["メニュウ", "オプション", "しょきか スタート", "ランキング"]
     for close, page in (("Return", OPEN0), ("Escape", OPEN1)):
         # Each key waits for the one before to have moved the keyboard. Alt
         # alone is pressed again when nothing came of it: with the
@@ -501,6 +510,8 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 """
 
 TITLE_WORDS = PICTURE_WORDS["stt.bmp"] + "\n" + HOW_TO_START
+RESTART_SPOKEN = "しょきか スタート"
+RANKING_UNFILLED = "\n".join(f"{i}、なまえなし、0" for i in range(5))
 FLIGHT_START = "とびたった。きょり 1"
 END0 = "ほしにおりたつと\nそこは\nあれはてた　さばくの　ちでした"
 END1 = "せいねんの　あこがれた\nきらきらひかる　あのほしは\nとおいいところでしか\nみられないものだったのです"
@@ -510,17 +521,18 @@ class Orca:
     """Orca on the accessibility bus, speaking through speech-dispatcher
     into a null sink; what it says is read from its debug log."""
 
-    def __init__(self, run, bus, sound, user):
+    def __init__(self, run, bus, sound, user, language=None):
         """Orca, its registry and its speech-dispatcher run as `user`, the
         run's own: Orca runs once per user, and so never meets another
-        run's Orca nor this machine's."""
+        run's Orca nor this machine's. `language`: the locale's variables
+        Orca runs in, whose language it speaks with."""
         for program in (ORCA, REGISTRY):
             h.check(os.access(program, os.X_OK), f"{program} is missing (Debian's orca, at-spi2-core)")
-        env = user.env(dict(run.display.env, DBUS_SESSION_BUS_ADDRESS=bus.address,
-                            PULSE_SERVER=f"unix:{sound.socket}",
-                            # Orca's own words ("checked") in English whatever
-                            # this machine's language.
-                            LC_ALL="C.UTF-8"))
+        env = user.env({**run.display.env, "DBUS_SESSION_BUS_ADDRESS": bus.address,
+                        "PULSE_SERVER": f"unix:{sound.socket}",
+                        # Orca's own words ("checked") in English whatever
+                        # this machine's language.
+                        "LC_ALL": "C.UTF-8", **(language or {})})
         for key in ("QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "AT_SPI_BUS_ADDRESS"):
             env.pop(key, None)
         h.spawn(user.command([REGISTRY, "--use-gnome-session=false"]), env=env,
@@ -547,6 +559,14 @@ class Orca:
     def mark(self):
         """Where the log stands: what is said from now on comes after it."""
         return len(self.said())
+
+    def speech(self):
+        """What Orca did with its speech, in order: ("say", words) for each
+        utterance, ("stop", None) for each time it stopped speaking (at a
+        key press, before it hands the key on)."""
+        text = re.sub(r"\n {18}", "\n", self.text())
+        found = re.finditer(r"SPEECH OUTPUT: '(.*?)' ?\[?\{'|DEFAULT: Interrupting presentation", text, re.S)
+        return [("say", m.group(1)) if m.group(1) is not None else ("stop", None) for m in found]
 
     def said_since(self, mark, words):
         return any(words in u for u in self.said()[mark:])
@@ -662,17 +682,22 @@ def fly_by_keys(keys, steering, distance, aim=0.6):
             time.sleep(0.02)
 
 
-def start_with_orca(run, bus, label):
-    """Orca, then the game on its title with no Qt accessibility variable,
-    its sound into Orca's null sink."""
+def start_with_orca(run, bus, label, prepare=None, language=None):
+    """Orca (in the locale `language` gives, if any), then the game on its
+    title with no Qt accessibility variable, its sound into Orca's null
+    sink (the Orca's `server`). `prepare` is given the game's folder before
+    it starts."""
     import sound
     user = bus.user
     if user is None:
         raise h.Skip("Orca runs as a user of the test's own, which needs root")
     server = sound.SoundServer(run.work)
-    orca = Orca(run, bus, server, user)
+    orca = Orca(run, bus, server, user, language)
+    orca.server = server
     # The game is the same user's, as in a player's session.
     folder = run.copy_stage(label)
+    if prepare:
+        prepare(folder)
     for root, dirs, files in os.walk(folder):
         for name in [root] + [os.path.join(root, n) for n in dirs + files]:
             os.chown(name, user.uid, user.uid)
@@ -770,7 +795,11 @@ def orca_case(run, bus, _reader):
     # melting words, which it does a moment after the game: a beat in that
     # moment may take him back up from below the top, and the wings melt
     # again, in words again. Each melting is said; the order is judged.
-    heard = [w for i, w in enumerate(heard) if not (w == MELTING and i > 0 and heard[i - 1] == MELTING)]
+    # A page that ends a flight takes no key in its first moments, and its
+    # words, cut off by a press that came then, are said again as the key
+    # is let go: heard twice in a row, they are one page.
+    once = (MELTING, FALLEN, END0, END1)
+    heard = [w for i, w in enumerate(heard) if not (w in once and i > 0 and heard[i - 1] == w)]
     # As the window is active again after the prompt, Orca reads the focused
     # canvas of its own accord at times, beside the game's notification.
     after_prompt = expected.index(prompt_heard) + 1
@@ -858,9 +887,129 @@ def orca_options_case(run, bus, _reader):
     heard = [down(caption, f"{caption} after 無限モード was chosen") for caption in OPTION_ITEMS]
     h.check(heard == [True, True, True], f"ticks read after 無限モード was chosen {dict(zip(OPTION_ITEMS, heard))}, "
             "not all three ticked")
+    # One Escape closes the drop-down, onto its caption on the bar; the
+    # next, once that is heard, leaves the bar. Sent at once, the second
+    # can come while the drop-down is still closing, and is lost.
     mark = orca.mark()
-    run.display.run("xdotool", "key", "Escape", "Escape")
+    run.display.run("xdotool", "key", "Escape")
+    orca.wait_said("オプション", "the drop-down closed with Escape, back on the bar", after=mark)
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Escape")
     orca.wait_said(TITLE_WORDS, "the title, the menu closed with Escape", after=mark)
+
+    # The bar's own commands: 初期化スタート read in kana, ランキング chosen,
+    # and its box read in words the Japanese voice can say.
+    keys.last = time.monotonic()
+    # Each key once the one before is heard to have moved the keyboard; Alt
+    # again when nothing came of it (on a busy machine an Alt can be lost
+    # on its way through the bus's registry, as menu_keys finds).
+    for attempt in range(3):
+        mark = orca.mark()
+        keys.press("alt")
+        try:
+            orca.wait_said("メニュウ", "Alt: メニュウ on the menu bar", timeout=4, after=mark)
+            break
+        except h.Failure:
+            h.check(attempt < 2, "three presses of Alt never reached the menu bar")
+    for caption in ("オプション", RESTART_SPOKEN):
+        mark = orca.mark()
+        run.display.run("xdotool", "key", "Right")
+        orca.wait_said(caption, f"{caption} on the menu bar", after=mark)
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Right")
+    orca.wait_said("ランキング", "ランキング on the menu bar", after=mark)
+    mark = orca.mark()
+    run.display.run("xdotool", "key", "Return")
+    orca.wait_said(RANKING_UNFILLED, "the ranking box", after=mark)
+    h.log(f"the ranking box: {next(u for u in orca.said()[mark:] if RANKING_UNFILLED in u)!r}")
+    mark = orca.mark()
+    run.display.key(game.other_windows()[0], "Return")
+    h.wait_until(lambda: not game.other_windows(), 10, "the ranking box to close")
+    orca.wait_said(TITLE_WORDS, "the title, the ranking box closed", after=mark)
+    for words in (RESTART_SPOKEN, RANKING_UNFILLED):
+        phonemes = subprocess.run(["espeak-ng", "-v", "ja", "-q", "-x", words], capture_output=True,
+                                  text=True, check=True).stdout
+        h.check("(en)" not in phonemes, f"the Japanese voice cannot say all of {words!r}: {phonemes!r}")
+    h.log("espeak-ng's Japanese voice says the bar's command and the ranking box")
+    game.close()
+    h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
+
+
+def speaking_time_s(words):
+    """How long espeak-ng's Japanese voice takes to say `words` at its own
+    pace, as Orca has it say them."""
+    wav = subprocess.run(["espeak-ng", "-v", "ja", "--stdout", words], capture_output=True, check=True).stdout
+    # A 16-bit mono WAVE of 22050 Hz after its 44-byte header.
+    rate = struct.unpack("<I", wav[24:28])[0]
+    return (len(wav) - 44) / 2 / rate
+
+
+def orca_death_keys_case(run, bus, _reader):
+    """The space bar held down from the flight's start through the fall
+    and on over the death: Orca stops speaking at each of its repeats, so
+    the death's words are cut. Let go, they are said again and heard to
+    their end with no stop, at the sink too; a press then turns the page
+    to the title. A held key is the press that lands on the page whatever
+    the machine's pace: presses timed into the page's first 0.6 s would
+    turn it when they came late."""
+    import by_ear
+    import language
+    import sound
+    # The tune would sound beside the speech at the sink: a silent one
+    # stands in for it. Orca speaks Japanese, as a Japanese player's does:
+    # in English its voice would spell the kana out, letter by letter.
+    orca, game = start_with_orca(run, bus, "orca-death-keys",
+                                 prepare=lambda folder: by_ear.silent_tune(os.path.join(folder, "o.wav")),
+                                 language={"LC_ALL": "ja_JP.UTF-8", "LOCPATH": language.private_locales(run)})
+    orca.wait_said(TITLE_WORDS, "the title, as the window takes the focus")
+    keys = SpaceBar(run, game)
+    mark = orca.mark()
+    for _ in range(3):
+        keys.press()
+    orca.wait_said(FLIGHT_START, "the flight's start", after=mark)
+    monitor = sound.Recording(run, orca.server)
+    start = len(orca.speech())
+    # One beat as it goes down, then he sinks with the key held.
+    run.display.run("xdotool", "keydown", "space")
+    try:
+        def cut():
+            """Where the death's words were said, once a stop came after them."""
+            spoken = orca.speech()[start:]
+            said = [i for i, (what, words) in enumerate(spoken) if what == "say" and FALLEN in words]
+            return said and any(what == "stop" for what, _ in spoken[said[0] + 1:])
+        h.wait_until(cut, 60, "the death's words, cut by a repeat of the held space bar", interval=0.05)
+    finally:
+        held_to = len(orca.speech())
+        run.display.run("xdotool", "keyup", "space")
+        let_go = monitor.now()
+    h.log("the death's words were cut by the held space bar; let go")
+
+    def said_again():
+        spoken = orca.speech()
+        again = [i for i in range(held_to, len(spoken)) if spoken[i][0] == "say" and FALLEN in spoken[i][1]]
+        return again[-1] if again else None
+    again = h.wait_until(said_again, 10, "the death's words said again as the space bar is let go", interval=0.05)
+    # Heard to the end: the speech at the sink goes on after the key is let
+    # go until it falls silent by itself, for about as long as the words
+    # take to say (the death's own sound is over within a second; the tone
+    # sounds only in flight), and nothing stops Orca meanwhile.
+    speaking = speaking_time_s(FALLEN)
+
+    def fell_silent():
+        now = monitor.now()
+        last = sound.last_sound(monitor.samples(), let_go, now)
+        return last if last is not None and now - last >= 1.0 else None
+    heard_to = h.wait_until(fell_silent, 3 * speaking + 10, "the speech at the sink to end", interval=0.2)
+    after = orca.speech()[again + 1:]
+    h.check(("stop", None) not in after, f"Orca stopped speaking after saying the death again: {after!r}")
+    h.check(heard_to - let_go >= 0.8 * speaking,
+            f"after the key was let go the speech lasted only {heard_to - let_go:.1f} s; "
+            f"the death's words take {speaking:.1f} s")
+    h.log(f"the death's words said again and heard at the sink for {heard_to - let_go:.1f} s after the key "
+          f"was let go ({speaking:.1f} s to say), not stopped; Orca said since: {after!r}")
+    mark = orca.mark()
+    keys.press()
+    orca.wait_said(TITLE_WORDS, "the title after the death", after=mark)
     game.close()
     h.check(game.wait_exit() == 0, "closing the game did not exit with 0")
 
@@ -871,7 +1020,7 @@ def game_words(utterance, texts):
     return max(held, key=len) if held else None
 
 
-ORCA_CASES = ("orca", "orca-options")
+ORCA_CASES = ("orca", "orca-options", "orca-death-keys")
 
 
 def scenario(run, args):
@@ -881,7 +1030,7 @@ def scenario(run, args):
     bus = Bus(run, user)
     reader = Reader() if args.case not in ORCA_CASES else None
     cases = [("reader", reader_case), ("keys", keys_case), ("held", held_case), ("menu-keys", menu_keys_case), ("prompt", prompt_case),
-             ("orca", orca_case), ("orca-options", orca_options_case)]
+             ("orca", orca_case), ("orca-options", orca_options_case), ("orca-death-keys", orca_death_keys_case)]
     h.run_cases(args, cases, lambda _name, fn: fn(run, bus, reader))
 
 

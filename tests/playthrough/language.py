@@ -25,7 +25,8 @@ TABLE = (b"HOSHI" + b" " * 5 + struct.pack("<h", 17)) + (bytes(10) + struct.pack
 
 JAPANESE = {
     "title": "ホシワタリ",
-    "menus": ["メニュウ", "オプション", "初期化スタート", "ランキング"],
+    # As a screen reader is given them: in kana where the screen shows kanji.
+    "menus": ["メニュウ", "オプション", "しょきか スタート", "ランキング"],
     "stt.bmp": a.PICTURE_WORDS["stt.bmp"],
     "open0.bmp": a.PICTURE_WORDS["open0.bmp"],
     "open1.bmp": a.PICTURE_WORDS["open1.bmp"],
@@ -33,7 +34,7 @@ JAPANESE = {
     "open1": "\nそこで\nせいねんは　ろうではねをつくり　\nうちゅうへと　とびだったのです。",
     "hero": "ミルテオ",
     "fallen": a.FALLEN,
-    "ranking": "\n0・・・HOSHI     (17)" + "".join(f"\n{i}・・・          (0)" for i in range(1, 5)),
+    "ranking": a.RANKING_SPOKEN,
     # Read in kana, as the Japanese voice can say it.
     "help": "マウスクリックで　ミルテオが　はばたきます。\n"
             "とびすぎると　はねが　とけて\n"
@@ -56,7 +57,7 @@ ENGLISH = {
     "open1": "\nSo\nthe young man made wings of wax\nand flew away into space.",
     "hero": "Miruteo",
     "fallen": "His dream never came true.\nThe soul of the young man\nwill wander space forever.",
-    "ranking": "\n0 ... HOSHI      (17)" + "".join(f"\n{i} ...            (0)" for i in range(1, 5)),
+    "ranking": "0 ... HOSHI (17)" + "".join(f"\n{i} ... no name (0)" for i in range(1, 5)),
     "help": "Click the mouse and Miruteo beats his wings.\n"
             "If he flies too high, his wings melt\n"
             "and Miruteo falls faster.\n"

@@ -706,6 +706,13 @@ TEST(ScoreFileLock, AtTheCloseALockKeptByAnotherIsNeverWrittenOver)
                                              "この回の記録: NEW(350)\r\n\r\n"
                                              "「待つ」で、そのプログラムがファイルを使い終わるのをもう一度待ちます。"
                                              "「保存せずに終了」で、この回の記録を残さずに終了します（ファイルにある記録は消えません）。"));
+            // As a screen reader is given it: in kana where it shows kanji.
+            EXPECT_EQ(q.spoken.text, QStringLiteral("スコアファイル「scr.dat」をほぞんできません（ほかのプログラムがつかっています）。\n"
+                                                    "このかいのきろく: NEW(350)\n\n"
+                                                    "「まつ」で、そのプログラムがファイルをつかいおわるのをもういちどまちます。"
+                                                    "「ほぞんせずにしゅうりょう」で、このかいのきろくをのこさずにしゅうりょうします（ファイルにあるきろくはきえません）。"));
+            EXPECT_EQ(q.spoken.again, QStringLiteral("まつ"));
+            EXPECT_EQ(q.spoken.giveUp, QStringLiteral("ほぞんせずにしゅうりょう"));
         }
         for (const auto& [again, giveUp] : g.dialogs.questionButtons) {
             EXPECT_EQ(again, QStringLiteral("待つ"));

@@ -15,9 +15,9 @@ void ScriptedDialogs::message(const QString& text, const QString& title, const p
         whileOpen(shown.back());
 }
 
-void ScriptedDialogs::error(const QString& text, const QString& title)
+void ScriptedDialogs::error(const QString& text, const QString& title, const platform::SpokenBox& spoken)
 {
-    shown.push_back({ShownBox::Error, text, title});
+    shown.push_back({ShownBox::Error, text, title, spoken});
     if (whileOpen)
         whileOpen(shown.back());
 }
@@ -35,9 +35,10 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title, cons
     return a;
 }
 
-bool ScriptedDialogs::askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp)
+bool ScriptedDialogs::askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp,
+                               const platform::SpokenBox& spoken)
 {
-    shown.push_back({ShownBox::Question, text, title});
+    shown.push_back({ShownBox::Question, text, title, spoken});
     questionButtons.emplace_back(again, giveUp);
     const int closedBefore = closeAllCalls;
     if (whileOpen)

@@ -34,9 +34,10 @@ struct ShownBox {
 class ScriptedDialogs final : public platform::Dialogs {
 public:
     void message(const QString& text, const QString& title, const platform::SpokenBox& spoken = {}) override;
-    void error(const QString& text, const QString& title) override;
+    void error(const QString& text, const QString& title, const platform::SpokenBox& spoken = {}) override;
     QString input(const QString& prompt, const QString& title, const platform::SpokenBox& spoken = {}) override;
-    bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp) override;
+    bool askAgain(const QString& text, const QString& title, const QString& again, const QString& giveUp,
+                  const platform::SpokenBox& spoken = {}) override;
     void closeAll() override { ++closeAllCalls; }
 
     std::vector<ShownBox> shown;

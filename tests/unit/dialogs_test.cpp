@@ -361,8 +361,13 @@ TEST(Boxes, AScreenReaderReadsTheSpokenFormWhileTheBoxShowsItsText)
         return i ? i->text(QAccessible::Name) : QStringLiteral("(none)");
     };
     platform::QtDialogs dialogs;
-    {
+    // The message box, the error box and the question: each reads its
+    // text's spoken form, and the question its buttons' too.
+    enum class Kind { Message, Error, Question };
+    const QString again = QStringLiteral("待つ"), giveUp = QStringLiteral("保存せずに終了");
+    for (Kind kind : {Kind::Message, Kind::Error, Kind::Question}) {
         QString shown, read, described, title;
+        QStringList buttonsShown, buttonsRead;
         WhenTheBoxOpens player([&](QWidget* box) {
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             ASSERT_NE(label, nullptr);
@@ -371,15 +376,33 @@ TEST(Boxes, AScreenReaderReadsTheSpokenFormWhileTheBoxShowsItsText)
             // Orca reads the text as the box opens only with a description.
             described = box->accessibleDescription();
             title = box->windowTitle();
+            for (QAbstractButton* b : qobject_cast<QMessageBox*>(box)->buttons()) {
+                buttonsShown << b->text();
+                buttonsRead << nameOf(b);
+            }
             qobject_cast<QMessageBox*>(box)->buttons()[0]->click();
         });
-        dialogs.message(QStringLiteral("羽が溶けて\r\n死にます。"), QStringLiteral("ホシワタリ"),
-                        {.text = QStringLiteral("はねが　とけて\nしにます。")});
-        ASSERT_TRUE(player.opened);
-        EXPECT_EQ(shown, QStringLiteral("羽が溶けて\n死にます。"));
-        EXPECT_EQ(read, QStringLiteral("はねが　とけて\nしにます。"));
-        EXPECT_EQ(described, QStringLiteral("はねが　とけて\nしにます。"));
-        EXPECT_EQ(title, QStringLiteral("ホシワタリ"));
+        const QString text = QStringLiteral("羽が溶けて\r\n死にます。");
+        const platform::SpokenBox spoken{.text = QStringLiteral("はねが　とけて\nしにます。"),
+                                         .again = QStringLiteral("まつ"),
+                                         .giveUp = QStringLiteral("ほぞんせずに　しゅうりょう")};
+        switch (kind) {
+        case Kind::Message: dialogs.message(text, QStringLiteral("ホシワタリ"), spoken); break;
+        case Kind::Error: dialogs.error(text, QStringLiteral("ホシワタリ"), spoken); break;
+        case Kind::Question: dialogs.askAgain(text, QStringLiteral("ホシワタリ"), again, giveUp, spoken); break;
+        }
+        const int k = int(kind);
+        ASSERT_TRUE(player.opened) << k;
+        EXPECT_EQ(shown, QStringLiteral("羽が溶けて\n死にます。")) << k;
+        EXPECT_EQ(read, QStringLiteral("はねが　とけて\nしにます。")) << k;
+        EXPECT_EQ(described, QStringLiteral("はねが　とけて\nしにます。")) << k;
+        EXPECT_EQ(title, QStringLiteral("ホシワタリ")) << k;
+        if (kind == Kind::Question) {
+            buttonsShown.sort();
+            buttonsRead.sort();
+            EXPECT_EQ(buttonsShown, (QStringList{giveUp, again}));
+            EXPECT_EQ(buttonsRead, (QStringList{QStringLiteral("ほぞんせずに　しゅうりょう"), QStringLiteral("まつ")}));
+        }
     }
     {
         QString shown, labelRead, fieldRead, described, title, titleRead;

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QElapsedTimer>
 #include <array>
 #include <csignal>
@@ -238,6 +239,48 @@ TEST(Options, AScreenReaderFindsEachItemInItsDropDownAndEachSwitchTickedOrNot)
     const int at = int(options->actions().indexOf(steps->menuAction()));
     EXPECT_EQ(optionsDropDown->child(at), opener);
     EXPECT_EQ(opener->parent(), optionsDropDown);
+}
+
+TEST(Options, AScreenReaderFindsTheBarsOwnCommandsByWhatTheVoiceCanSay)
+{
+    Game g;
+    g.start();
+    FOM& f = g.fom();
+    auto* bar = f.window.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(read, nullptr);
+    struct Row {
+        platform::MenuItem* item;
+        const char16_t* caption;
+        const char16_t* said;
+    };
+    const Row rows[] = {
+        {&f.mnu2, u"初期化スタート", u"しょきか スタート"},
+        {&f.mnu3, u"ランキング", u"ランキング"},
+    };
+    for (const Row& row : rows) {
+        const QString caption = QString::fromUtf16(row.caption);
+        EXPECT_EQ(row.item->caption(), caption);
+        // Found from the bar, as a screen reader walks it, and the bar
+        // finds it again.
+        const int index = int(bar->actions().indexOf(row.item->action()));
+        ASSERT_GE(index, 0) << caption.toStdString();
+        QAccessibleInterface* command = read->child(index);
+        ASSERT_NE(command, nullptr) << caption.toStdString();
+        EXPECT_EQ(command->object(), row.item->action());
+        EXPECT_EQ(command->parent(), read) << caption.toStdString();
+        EXPECT_EQ(read->indexOfChild(command), index) << caption.toStdString();
+        EXPECT_EQ(command->text(QAccessible::Name), QString::fromUtf16(row.said)) << caption.toStdString();
+        EXPECT_EQ(command->role(), QAccessible::MenuItem) << caption.toStdString();
+        EXPECT_FALSE(command->state().checkable) << caption.toStdString();
+    }
+    // Chosen by the screen reader's own action: a new game from the flight.
+    g.startFlight();
+    QAccessibleInterface* restart = read->child(int(bar->actions().indexOf(f.mnu2.action())));
+    ASSERT_NE(restart->actionInterface(), nullptr);
+    restart->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.st.scene, QStringLiteral("open"));
 }
 
 TEST(HelpBoxes, TextsAndTitles)

@@ -5,15 +5,20 @@
 // kana the Japanese voice can say, and in English. The words are written
 // out here as the player hears them.
 
+#include "app/spoken_words.h"
 #include "platform/accessibility/accessibility.h"
 #include "platform/session/language.h"
 #include "test_platform.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -257,7 +262,108 @@ TEST(Spoken, TheHelpAndVersionBoxesGiveTheirWordsInKana)
     }
 }
 
+TEST(Spoken, TheRankingAndErrorBoxesGiveTheirWordsInKana)
+{
+    {
+        // Places never filled, and two of half-width kana: the dots between
+        // a place and its name are read as commas.
+        Game g;
+        g.start();
+        FOM& f = g.fom();
+        f.st.ranking[0] = RankRecord(QStringLiteral("ﾎｼ        "), 120);
+        f.st.ranking[1] = RankRecord(QStringLiteral("ﾐﾙﾃｵ      "), 31);
+        f.mnu3.click();
+        ASSERT_EQ(g.dialogs.shown.size(), 1u);
+        EXPECT_EQ(g.dialogs.shown[0].spoken.text,
+                  u(u"0、ﾎｼ、120\n1、ﾐﾙﾃｵ、31\n2、なまえなし、0\n3、なまえなし、0\n4、なまえなし、0"));
+    }
+    {
+        Game g;
+        g.removeFile("stt.bmp");
+        g.start();
+        ASSERT_EQ(g.dialogs.shown.size(), 1u);
+        // The file's path is said as it is written.
+        EXPECT_EQ(g.dialogs.shown[0].spoken.text,
+                  u(u"えのファイル「stt.bmp」がみつかりません。\n") + g.file("stt.bmp") + u(u"\n\nゲームをしゅうりょうします。"));
+    }
+}
+
+TEST(Spoken, TheRankingBoxIsReadInEnglishAsShown)
+{
+    platform::GameLanguage language(QStringLiteral(HW_CATALOGUE_DIR), {QStringLiteral("en-US")});
+    language.install();
+    Game g;
+    g.start();
+    g.fom().st.ranking[0] = RankRecord(QStringLiteral("Bob       "), 32);
+    g.fom().mnu3.click();
+    ASSERT_EQ(g.dialogs.shown.size(), 1u);
+    EXPECT_EQ(g.dialogs.shown[0].spoken.text,
+              "0 ... Bob (32)\n1 ... no name (0)\n2 ... no name (0)\n3 ... no name (0)\n4 ... no name (0)");
+}
+
+TEST(Spoken, WordsHeardInFullAreSaidAgainAsTheKeyThatCutThemOffIsLetGo)
+{
+    // What happens on a page, in order, and what each release says again.
+    enum Event { SaidHeld, SaidOnce, Press, Release };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        QStringList again;   // what each release gives, in order
+    };
+    const Case cases[] = {
+        {"a press and its release", {SaidHeld, Press, Release}, {"D"}},
+        {"a release alone cuts nothing", {SaidHeld, Release}, {""}},
+        {"a held key's repeats, then its release", {SaidHeld, Press, Press, Press, Release}, {"D"}},
+        {"said again, then cut again", {SaidHeld, Press, Release, Press, Release}, {"D", "D"}},
+        {"a second release after one", {SaidHeld, Press, Release, Release}, {"D", ""}},
+        {"a press before the words", {Press, SaidHeld, Release}, {""}},
+        {"words not held", {SaidOnce, Press, Release}, {""}},
+        {"a page turned by the press", {SaidHeld, Press, SaidOnce, Release}, {""}},
+        {"a held page turned by the press", {SaidHeld, Press, SaidHeld, Release}, {""}},
+    };
+    for (const Case& c : cases) {
+        platform::HeardInFull heard;
+        QStringList given;
+        for (Event e : c.events) {
+            switch (e) {
+            case SaidHeld: heard.said(QStringLiteral("D"), true); break;
+            case SaidOnce: heard.said(QStringLiteral("O"), false); break;
+            case Press: heard.keyPressed(); break;
+            case Release: given << heard.keyReleased(); break;
+            }
+        }
+        EXPECT_EQ(given, c.again) << c.what;
+    }
+}
+
 namespace {
+
+// Every text a box of errors or of the ranking may show, as the catalogue
+// holds the code's Japanese, read aloud: a text added to the code without
+// the readings of its kanji is caught here. The places filled in stand for
+// a number or a file's name, which is said as it is written.
+QStringList everyBoxTextReadAloud()
+{
+    QFile catalogue(QStringLiteral(HW_SOURCE_DIR "/translations/hoshiwatari_en.ts"));
+    EXPECT_TRUE(catalogue.open(QIODevice::ReadOnly)) << catalogue.fileName().toStdString();
+    QXmlStreamReader xml(&catalogue);
+    QStringList read;
+    QString context;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.name() == QLatin1String("source") && (context == "Errors" || context == "Ranking"))
+            read << spoken_words::readAloud(
+                spoken_words::lines(xml.readElementText(QXmlStreamReader::IncludeChildElements).replace(QRegularExpression(QStringLiteral("%\\d")), QStringLiteral("3"))));
+    }
+    // A separator alone (the ranking's "、") is no word.
+    read.removeIf([](const QString& t) { return std::none_of(t.begin(), t.end(), [](QChar c) { return c.isLetterOrNumber(); }); });
+    EXPECT_GE(read.size(), 60) << "the errors' and the ranking's texts";
+    return read;
+}
 
 // Every Japanese text the game gives a screen reader in a game, gathered
 // as it is given: announcements, "where am I" at each step, the boxes'
@@ -289,6 +395,7 @@ QStringList everythingSaidInJapanese()
     }
     for (int item : {0, 1})
         f.playmnu1[item].click();
+    f.mnu3.click();   // the ranking box
     for (const ShownBox& box : game.g.dialogs.shown)
         all << box.spoken.title << box.spoken.text << box.spoken.note;
     // And each item of the drop-downs, and each drop-down, as a screen
@@ -302,6 +409,10 @@ QStringList everythingSaidInJapanese()
             if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(item); read && !item->isSeparator())
                 all << read->text(QAccessible::Name);
     }
+    // And the bar's own commands.
+    if (QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(f.window.findChild<QMenuBar*>()))
+        for (int i = 0; i < bar->childCount(); ++i)
+            all << bar->child(i)->text(QAccessible::Name);
     all.removeAll(QString());
     all.removeDuplicates();
     return all;
@@ -314,12 +425,14 @@ TEST(Spoken, TheJapaneseVoiceSaysEveryWordInJapanese)
     const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
     if (espeak.isEmpty())
         GTEST_SKIP() << "espeak-ng is not installed";
-    const QStringList said = everythingSaidInJapanese();
+    const QStringList said = everythingSaidInJapanese() + everyBoxTextReadAloud();
     // Gathered from the whole run: announcements, "where am I", the
     // prompt and the boxes among them.
     for (const QString& some : {u(u"とびたった。きょり 1"), kEnd1Ja + "\n" + kEnd1PictureJa, u(u"きょり 31、いちい\n1いを\u3000とりました。\nなんて\u3000ながい\u3000きょりでしょう、\n"
                                   u"なまえを\u3000いれてね！（はんかく 10もじ）"),
-                                u(u"ホシワタリ\u3000ばーじょん 1.01\nホシワタリ\u3000かいはつ\u3000チーム")})
+                                u(u"ホシワタリ\u3000ばーじょん 1.01\nホシワタリ\u3000かいはつ\u3000チーム"),
+                                u(u"0、なまえなし、31\n1、なまえなし、31\n2、なまえなし、0\n3、なまえなし、0\n4、なまえなし、0"),
+                                u(u"しょきか スタート")})
         EXPECT_TRUE(said.contains(some)) << some.toStdString();
     for (const QString& words : said) {
         QProcess voice;
