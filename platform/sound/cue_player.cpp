@@ -10,7 +10,6 @@
 #include "platform/sound/tune_step_back.h"
 
 #include <QObject>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -67,64 +66,40 @@ private:
 } // namespace
 
 struct CuePlayer::Impl {
-    QString modulePath;
-    CueHost* host = nullptr; // on the sound thread, from the first call on
+    explicit Impl(const QString& soundModule) : host(soundModule) {}
+
+    sound::OnSoundThread<CueHost> host; // from the first call on
     // What sounds on, as the game has told it.
     bool tone = false;
     bool warning = false;
 
-    bool ensureHost()
-    {
-        if (host)
-            return true;
-        QThread* thread = sound::sharedSoundThread();
-        if (!thread)
-            return false;
-        host = new CueHost(modulePath);
-        host->moveToThread(thread);
-        return true;
-    }
-
     template <typename F>
     void post(F f)
     {
-        if (!ensureHost())
-            return;
-        QMetaObject::invokeMethod(
-            host, [h = host, f = std::move(f)] {
-                if (CueDevice* cues = h->cues())
+        if (host.start())
+            host.post([f = std::move(f)](CueHost& h) {
+                if (CueDevice* cues = h.cues())
                     f(*cues);
-            },
-            Qt::QueuedConnection);
+            });
     }
 
     // After each call: whether the tune is to step back for the cues.
     void told()
     {
-        if (!ensureHost())
-            return;
-        QMetaObject::invokeMethod(
-            host, [h = host, on = tone || warning] {
-                if (h->cues())
-                    h->sounding(on);
-            },
-            Qt::QueuedConnection);
+        if (host.start())
+            host.post([on = tone || warning](CueHost& h) {
+                if (h.cues())
+                    h.sounding(on);
+            });
     }
 };
 
 CuePlayer::CuePlayer(const QString& soundModule)
-    : d(std::make_unique<Impl>())
+    : d(std::make_unique<Impl>(soundModule))
 {
-    d->modulePath = soundModule;
 }
 
-CuePlayer::~CuePlayer()
-{
-    // The stream is closed on its own thread; if that thread has already
-    // ended with the application, there is nothing left to close.
-    if (d->host)
-        d->host->deleteLater();
-}
+CuePlayer::~CuePlayer() = default;
 
 void CuePlayer::setTone(double hz)
 {
