@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -73,25 +74,22 @@ struct CuePlayer::Impl {
     bool tone = false;
     bool warning = false;
 
+    // Carries out a call on the sound thread, and after it tells whether
+    // the tune is to step back for the cues (`sounding`, unless empty): one
+    // wakeup of that thread a call.
     template <typename F>
-    void post(F f)
+    void post(F f, std::optional<bool> sounding)
     {
         if (host.start())
-            host.post([f = std::move(f)](CueHost& h) {
-                if (CueDevice* cues = h.cues())
+            host.post([f = std::move(f), sounding](CueHost& h) {
+                if (CueDevice* cues = h.cues()) {
                     f(*cues);
+                    if (sounding)
+                        h.sounding(*sounding);
+                }
             });
     }
-
-    // After each call: whether the tune is to step back for the cues.
-    void told()
-    {
-        if (host.start())
-            host.post([on = tone || warning](CueHost& h) {
-                if (h.cues())
-                    h.sounding(on);
-            });
-    }
+    bool sounding() const { return tone || warning; }
 };
 
 CuePlayer::CuePlayer(const QString& soundModule)
@@ -103,27 +101,24 @@ CuePlayer::~CuePlayer() = default;
 
 void CuePlayer::setTone(double hz)
 {
-    d->post([hz](CueDevice& c) { c.setTone(hz); });
     d->tone = hz > 0;
-    d->told();
+    d->post([hz](CueDevice& c) { c.setTone(hz); }, d->sounding());
 }
 
 void CuePlayer::setWarning(double perSecond, double hz)
 {
-    d->post([perSecond, hz](CueDevice& c) { c.setWarning(perSecond, hz); });
     d->warning = perSecond > 0 && hz > 0;
-    d->told();
+    d->post([perSecond, hz](CueDevice& c) { c.setWarning(perSecond, hz); }, d->sounding());
 }
 
 void CuePlayer::play(CueSound sound)
 {
-    d->post([sound](CueDevice& c) { c.play(sound); });
-    d->told();
+    d->post([sound](CueDevice& c) { c.play(sound); }, d->sounding());
 }
 
 void CuePlayer::setVolume(double level)
 {
-    d->post([level](CueDevice& c) { c.setVolume(level); });
+    d->post([level](CueDevice& c) { c.setVolume(level); }, std::nullopt);
 }
 
 } // namespace platform
