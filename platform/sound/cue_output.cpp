@@ -452,7 +452,11 @@ private:
         const int64_t room = played + aheadFrames() - written_;
         const int64_t count = std::min(int64_t(pa_stream_writable_size(stream_) / sizeof(int16_t)), room);
         if (count <= 0) {
-            refillWhenLow(played);
+            // The server holds all it takes (a sink that holds more than
+            // what is kept ahead): it asks again when it has room, and a
+            // timer would only wake the loop again and again till then.
+            if (room <= 0)
+                refillWhenLow(played);
             return;
         }
         scratch_.resize(size_t(count));
