@@ -17,7 +17,7 @@
 #include "platform/bus/screen_reader.h"
 #include "platform/files/settings.h"
 #include "platform/sound/cue_player.h"
-#include "platform/sound/wave_player.h"
+#include "platform/sound/tune_player.h"
 #include "platform/window/window_system.h"
 
 #include <QApplication>
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
     platform::QtTimerFactory timers;
     platform::QtDialogs dialogs;
-    platform::WavePlayer sound(platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
+    platform::TunePlayer sound(platform::TunePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
     platform::SeededRandom random;
     // An installed copy's folder for the ranking that cannot be made ends
     // the game with the score file's box, before anything is shown.
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     // that teaches them while they are off).
     const auto makeCueVoice = []() -> std::unique_ptr<platform::CueDevice> {
         return std::make_unique<platform::CuePlayer>(
-            platform::WavePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
+            platform::TunePlayer::moduleBeside(QCoreApplication::applicationDirPath()));
     };
     platform::QtSoundsBox soundsBox;
     FOM fom(Services{

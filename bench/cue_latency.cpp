@@ -8,28 +8,67 @@
 // a stream that ran dry leaves one of a millisecond or more.
 //
 //   cue_latency SOUND_MODULE MONITOR CHANGES
+//
+// With --pipewire it only serves: it starts PipeWire with its PulseAudio
+// service and a null sink, as the device tests do, writes the server's
+// address and the sink's monitor to FILE (a line each), and keeps them
+// until it is asked to end (SIGTERM, SIGINT).
+//
+//   cue_latency --pipewire FILE
 
 #include "platform/sound/cue_player.h"
 #include "sound_server.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <csignal>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 using sound_test::kMonitorRate;
 using sound_test::strengthOf;
 
+namespace {
+
+volatile std::sig_atomic_t endAsked = 0;
+
+int servePipeWire(const char* file)
+{
+    std::signal(SIGTERM, [](int) { endAsked = 1; });
+    std::signal(SIGINT, [](int) { endAsked = 1; });
+    sound_test::SoundServer server(sound_test::SoundServer::Kind::PipeWire);
+    if (!server.failure().isEmpty()) {
+        std::fprintf(stderr, "cue_latency: %s\n", qPrintable(server.failure()));
+        return 1;
+    }
+    QFile out(QString::fromLocal8Bit(file));
+    if (!out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cue_latency: %s cannot be written\n", file);
+        return 1;
+    }
+    out.write((server.address() + QLatin1Char('\n') + server.monitor() + QLatin1Char('\n')).toUtf8());
+    out.close();
+    while (!endAsked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0; // the server ends with its owner
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "--pipewire")
+        return servePipeWire(argv[2]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: cue_latency SOUND_MODULE MONITOR CHANGES\n");
+        std::fprintf(stderr, "usage: cue_latency SOUND_MODULE MONITOR CHANGES | --pipewire FILE\n");
         return 2;
     }
     const int changes = std::atoi(argv[3]);

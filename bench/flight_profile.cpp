@@ -14,7 +14,7 @@
 
 #include "app/fom.h"
 #include "platform/window/no_shared_memory.h"
-#include "platform/sound/wave_player.h"
+#include "platform/sound/tune_player.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
 
     platform::QtTimerFactory timers;
     platform::QtDialogs dialogs;
-    platform::WavePlayer sound(platform::WavePlayer::moduleBeside(stage));
+    platform::TunePlayer sound(platform::TunePlayer::moduleBeside(stage));
     platform::SeededRandom random;
     int status = 0;
     FOM fom(Services{

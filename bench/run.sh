@@ -314,6 +314,28 @@ wakeups_in() { awk '$1 == "wakeups_per_s" {print $2}' "$1"; }
 declare -A series
 add() { series[$1]+="$2 "; }
 
+# fly PREFIX KIND...: one flight of each kind in turn (see start), its
+# processor time added to the series PREFIXflight_KIND and its wakeups to
+# PREFIXfwake_KIND.
+fly() {
+  local prefix=$1 kind ref
+  shift
+  for kind in "$@"; do
+    if [ "$kind" = 64hz ]; then ref=$ref_idle; else ref=$ref_game; fi
+    if start "$kind" "$ref"; then
+      geometry
+      sleep 0.7
+      to_flight
+      wakeups_to "$work/${prefix}wake-flight$runs.txt" "$prog_pid" "$flight_ms"
+      add "${prefix}flight_$kind" "$(cpu_of "$flight_ms" --click-every "$flight_click_ms" --at "$pa" --at "$pb")"
+      wait $!
+      add "${prefix}fwake_$kind" "$(wakeups_in "$work/${prefix}wake-flight$runs.txt")"
+      shot "${prefix}flight-$kind-end"
+    fi
+    stop
+  done
+}
+
 # ------------------------------------------------------------- warming up
 
 log "warm-up and references"
@@ -401,20 +423,7 @@ done
 # are what the cues may cost over the flight without them.
 log "flight CPU: $flight_runs triples of $((flight_ms / 1000)) s, a click every $flight_click_ms ms"
 for ((r = 0; r < flight_runs; r++)); do
-  for kind in game game+cues 64hz; do
-    if [ $kind = 64hz ]; then ref=$ref_idle; else ref=$ref_game; fi
-    if start $kind "$ref"; then
-      geometry
-      sleep 0.7
-      to_flight
-      wakeups_to "$work/wake-flight$runs.txt" "$prog_pid" "$flight_ms"
-      add flight_$kind "$(cpu_of "$flight_ms" --click-every "$flight_click_ms" --at "$pa" --at "$pb")"
-      wait $!
-      add fwake_$kind "$(wakeups_in "$work/wake-flight$runs.txt")"
-      shot flight-$kind-end
-    fi
-    stop
-  done
+  fly "" game game+cues 64hz
 done
 
 # ------------------------------------------------------- click to pixels
@@ -500,6 +509,43 @@ if [ "$sound" = "null sink" ]; then
   for v in $(awk '$1 == "latency_ms" {print $2}' "$work/cues.txt"); do add cue_latency "$v"; done
 fi
 
+# ------------------------------------------- the sound cues on PipeWire
+
+# The flight with and without the cues, and the pitch latency, on
+# PipeWire's PulseAudio service (with its session manager, on a session bus
+# of its own, as the device tests start it) instead of PulseAudio.
+pipewire=""
+if [ "$sound" = "null sink" ] && command -v pipewire >/dev/null && command -v pipewire-pulse >/dev/null &&
+  command -v wireplumber >/dev/null; then
+  "$bin/cue_latency" --pipewire "$work/pipewire.txt" >/dev/null 2>"$work/pipewire.err" &
+  pipewire_pid=$!
+  pids+=($pipewire_pid)
+  if wait_until 300 0.1 test -s "$work/pipewire.txt"; then
+    pipewire="PipeWire"
+    pulse_server=$PULSE_SERVER
+    PULSE_SERVER=$(sed -n 1p "$work/pipewire.txt")
+    pipewire_monitor=$(sed -n 2p "$work/pipewire.txt")
+    # A reader on its monitor too, as on PulseAudio's.
+    parec --raw -d "$pipewire_monitor" >/dev/null 2>&1 &
+    pipewire_reader=$!
+    log "the cues on PipeWire: $stress_runs pairs of flights, $cue_changes changes of pitch"
+    for ((r = 0; r < stress_runs; r++)); do
+      fly p game game+cues
+    done
+    "$bin/cue_latency" "$stage/hoshiwatari-sound.so" "$pipewire_monitor" "$cue_changes" >"$work/pcues.txt" \
+      2>"$work/pcues.err" || fail "cue_latency on PipeWire failed: $(tail -n3 "$work/pcues.err")"
+    for v in $(awk '$1 == "latency_ms" {print $2}' "$work/pcues.txt"); do add pcue_latency "$v"; done
+    add pcue_gap "$(awk '$1 == "longest_gap_ms" {print $2}' "$work/pcues.txt")"
+    kill "$pipewire_reader" 2>/dev/null
+    wait "$pipewire_reader" 2>/dev/null
+    PULSE_SERVER=$pulse_server
+  else
+    fail "PipeWire did not start: $(tail -n3 "$work/pipewire.err")"
+  fi
+  kill "$pipewire_pid" 2>/dev/null
+  wait "$pipewire_pid" 2>/dev/null
+fi
+
 # ------------------------------------ the sound cues on a loaded machine
 
 # The flight with and without the cues, and the pitch latency with the
@@ -513,18 +559,7 @@ if [ "$sound" = "null sink" ] && command -v stress-ng >/dev/null; then
   pids+=($stress_pid)
   sleep 1
   for ((r = 0; r < stress_runs; r++)); do
-    for kind in game game+cues; do
-      if start $kind "$ref_game"; then
-        geometry
-        sleep 0.7
-        to_flight
-        wakeups_to "$work/swake-flight$runs.txt" "$prog_pid" "$flight_ms"
-        add sflight_$kind "$(cpu_of "$flight_ms" --click-every "$flight_click_ms" --at "$pa" --at "$pb")"
-        wait $!
-        add sfwake_$kind "$(wakeups_in "$work/swake-flight$runs.txt")"
-      fi
-      stop
-    done
+    fly s game game+cues
   done
   "$bin/cue_latency" "$stage/hoshiwatari-sound.so" bench.monitor "$cue_changes" >"$work/scues.txt" \
     2>"$work/scues.err" || fail "cue_latency under stress failed: $(tail -n3 "$work/scues.err")"
@@ -583,12 +618,26 @@ c_off=$(med title_off); c_idle=$(med title_idle); c_tune=$(med title_tune)
 f_game=$(med flight_game); f_busy=$(med flight_64hz)
 w_tune=$(med wake_tune); w_paplay=$(med wake_paplay); c_paplay=$(med title_paplay)
 w_flight=$(med fwake_game); w_busy=$(med fwake_64hz)
-f_cues=$(med flight_game+cues); w_cues=$(med fwake_game+cues)
 k_med=$(med click); k_max=$(hi click)
 b_med=$(med click_idle); b_max=$(hi click_idle)
 
 rows=()
 row() { rows+=("$(printf '| %s | %s | %s | %s | %s | %s |' "$@")"); }
+# cue_cost_rows WHERE PREFIX: what the cues add to a flight, in processor
+# time and wakeups, from the flights PREFIXflight_* and PREFIXfwake_*.
+cue_cost_rows() {
+  local where=$1 p=$2 f_with f_without w_with w_without ok
+  f_with=$(med "${p}flight_game+cues"); f_without=$(med "${p}flight_game")
+  w_with=$(med "${p}fwake_game+cues"); w_without=$(med "${p}fwake_game")
+  ok=$(need "$f_with" "$f_without")
+  row "CPU, flight with sound cues$where (% of a core)" "$(stats "${p}flight_game+cues" %.2f)" \
+    "$(stats "${p}flight_game" %.2f) no cues" "$([ -n "$ok" ] && calc '%+.2f %%' "$f_with - $f_without")" \
+    "≤ no cues + 0.3 %" "$(verdict "$ok" "$f_with <= $f_without + 0.3")"
+  ok=$(need "$w_with" "$w_without")
+  row "Wakeups, flight with sound cues$where (per s, all threads)" "$(stats "${p}fwake_game+cues")" \
+    "$(stats "${p}fwake_game") no cues" "$([ -n "$ok" ] && calc '%+.1f' "$w_with - $w_without")" "≤ no cues + 40" \
+    "$(verdict "$ok" "$w_with <= $w_without + 40")"
+}
 
 ok=$(need "$s_game" "$s_idle")
 row "Start-up to first paint (ms)" "$(stats start_game)" "$(stats start_idle) idle" \
@@ -621,14 +670,7 @@ ok=$(need "$w_flight" "$w_busy")
 row "Wakeups, flight with stars (per s, all threads)" "$(stats fwake_game)" "$(stats fwake_64hz) 64 Hz" \
   "$([ -n "$ok" ] && calc '%.2f ×' "$w_flight / $w_busy")" "≤ 64 Hz" \
   "$(verdict "$ok" "$w_flight <= $w_busy")"
-ok=$(need "$f_cues" "$f_game")
-row "CPU, flight with sound cues (% of a core)" "$(stats flight_game+cues %.2f)" "$(stats flight_game %.2f) no cues" \
-  "$([ -n "$ok" ] && calc '%+.2f %%' "$f_cues - $f_game")" "≤ no cues + 0.3 %" \
-  "$(verdict "$ok" "$f_cues <= $f_game + 0.3")"
-ok=$(need "$w_cues" "$w_flight")
-row "Wakeups, flight with sound cues (per s, all threads)" "$(stats fwake_game+cues)" "$(stats fwake_game) no cues" \
-  "$([ -n "$ok" ] && calc '%+.1f' "$w_cues - $w_flight")" "≤ no cues + 40" \
-  "$(verdict "$ok" "$w_cues <= $w_flight + 40")"
+cue_cost_rows "" ""
 # Judged against the bare window's answer in this same run: the X server's
 # and the probe's share of the time moves with the machine's load.
 ok=$(need "$k_med" "$k_max" "$b_med" "$b_max")
@@ -652,17 +694,16 @@ if [ "$sound" = "null sink" ]; then
 else
   row "Cue pitch latency (ms)" "no server" "—" "—" "median ≤ 20, max ≤ 40" "—"
 fi
+if [ -n "$pipewire" ]; then
+  cue_cost_rows ", PipeWire" p
+  qp_max=$(hi pcue_latency); qp_med=$(med pcue_latency); pgap=$(hi pcue_gap)
+  ok=$(need "$qp_med" "$qp_max" "$pgap")
+  row "Cue pitch latency (ms), $(count pcue_latency) changes, PipeWire" \
+    "$([ -n "$ok" ] && calc 'median %.1f, max %.1f; longest gap %.2f' "$qp_med, $qp_max, $pgap")" "—" "—" \
+    "median ≤ 20, max ≤ 40, no gap of 1 ms" "$(verdict "$ok" "$qp_med <= 20 && $qp_max <= 40 && $pgap < 1")"
+fi
 if [ -n "$stress" ]; then
-  fs_game=$(med sflight_game); fs_cues=$(med sflight_game+cues)
-  ws_game=$(med sfwake_game); ws_cues=$(med sfwake_game+cues)
-  ok=$(need "$fs_cues" "$fs_game")
-  row "CPU, flight with sound cues, $stress (% of a core)" "$(stats sflight_game+cues %.2f)" \
-    "$(stats sflight_game %.2f) no cues" "$([ -n "$ok" ] && calc '%+.2f %%' "$fs_cues - $fs_game")" \
-    "≤ no cues + 0.3 %" "$(verdict "$ok" "$fs_cues <= $fs_game + 0.3")"
-  ok=$(need "$ws_cues" "$ws_game")
-  row "Wakeups, flight with sound cues, $stress (per s, all threads)" "$(stats sfwake_game+cues)" \
-    "$(stats sfwake_game) no cues" "$([ -n "$ok" ] && calc '%+.1f' "$ws_cues - $ws_game")" "≤ no cues + 40" \
-    "$(verdict "$ok" "$ws_cues <= $ws_game + 40")"
+  cue_cost_rows ", $stress" s
   qs_max=$(hi scue_latency); qs_med=$(med scue_latency); gap=$(hi scue_gap)
   ok=$(need "$qs_max" "$gap")
   row "Cue pitch latency (ms), $(count scue_latency) changes, $stress" \

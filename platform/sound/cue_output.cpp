@@ -13,6 +13,7 @@
 #include "platform/sound/cue_output.h"
 #include "platform/sound/cue_voice.h"
 #include "platform/sound/pulse_helpers.h"
+#include "platform/sound/server_connection.h"
 
 #include <QCoreApplication>
 #include <pulse/pulseaudio.h>
@@ -29,7 +30,6 @@ namespace platform::sound {
 
 namespace {
 
-constexpr char kIconName[] = HW_APP_ID;
 // The stream's name in the desktop's mixer, in the player's language.
 const char* const kStreamName = QT_TRANSLATE_NOOP("SoundCues", "音の手がかり");
 // What a mixer shows as accessibility, beside the tune's "game".
@@ -72,41 +72,38 @@ constexpr pa_usec_t kIdleUs = 500'000;
 // A server that is missing or gone is asked again at most once a second.
 constexpr auto kRetry = std::chrono::seconds(1);
 
-// The server is talked to from libpulse's loop thread; the voice is changed
-// and rendered under that loop's lock.
-class CueOutput final : public CueDevice {
+// The server is talked to from libpulse's loop thread, on the connection
+// the tune shares (server_connection.cpp); the voice is changed and
+// rendered under that loop's lock.
+class CueOutput final : public CueDevice, ServerConnection::Client {
 public:
-    CueOutput()
+    CueOutput() : server_(ServerConnection::shared())
     {
         format_.format = PA_SAMPLE_S16LE;
         format_.rate = kRate;
         format_.channels = 1;
-        loop_ = pa_threaded_mainloop_new();
-        if (loop_ && pa_threaded_mainloop_start(loop_) != 0) {
-            pa_threaded_mainloop_free(loop_);
-            loop_ = nullptr;
-        }
-        if (loop_) {
-            Locked locked(loop_);
-            remakeSoon_ = api()->defer_new(api(), &CueOutput::remakeNow, this);
-            api()->defer_enable(remakeSoon_, 0);
-            refillLater_ = api()->time_new(api(), nullptr, &CueOutput::refillNow, this);
-            connect();
-        }
+        if (!server_)
+            return;
+        Locked locked(server_->loop());
+        remakeSoon_ = api()->defer_new(api(), &CueOutput::remakeNow, this);
+        api()->defer_enable(remakeSoon_, 0);
+        refillLater_ = api()->time_new(api(), nullptr, &CueOutput::refillNow, this);
+        server_->join(this);
+        connect();
     }
 
     ~CueOutput() override
     {
-        if (!loop_)
+        if (!server_)
             return;
         {
-            Locked locked(loop_);
-            disconnect();
+            Locked locked(server_->loop());
+            server_->leave(this);
+            dropStream();
             api()->defer_free(remakeSoon_);
             api()->time_free(refillLater_);
         }
-        pa_threaded_mainloop_stop(loop_);
-        pa_threaded_mainloop_free(loop_);
+        server_.reset(); // the loop unlocked: the last holder stops it
     }
 
     void setTone(double hz) override
@@ -140,11 +137,11 @@ private:
 
     void change(Change f)
     {
-        if (!loop_)
+        if (!server_)
             return;
-        Locked locked(loop_);
+        Locked locked(server_->loop());
         if (broken_ && std::chrono::steady_clock::now() - brokenAt_ >= kRetry) {
-            disconnect();
+            dropStream();
             connect();
         }
         if (!streamReady() || (paused_ && leavesSilence(f))) {
@@ -186,7 +183,7 @@ private:
 
     // Under the loop's lock from here on.
 
-    pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(loop_); }
+    pa_mainloop_api* api() const { return server_->api(); }
 
     static void remakeNow(pa_mainloop_api* api, pa_defer_event* e, void* self)
     {
@@ -201,29 +198,32 @@ private:
 
     bool streamReady() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
+    // The stream on the connection: made now when the server is ready, else
+    // once it answers (serverReady).
     void connect()
     {
         broken_ = false;
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, applicationName().constData());
-        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, kIconName);
-        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName().constData(), props);
-        pa_proplist_free(props);
-        if (!context_) {
-            fail();
-            return;
-        }
-        pa_context_set_state_callback(context_, &CueOutput::contextChanged, this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            fail();
+        server_->connect();
+        if (!broken_ && !stream_ && server_->ready())
+            openStream();
     }
 
-    void disconnect()
+    void serverReady(pa_context*) override
+    {
+        if (!stream_)
+            openStream();
+    }
+
+    void serverLost() override
+    {
+        dropStream();
+        fail(); // connected again at a later call
+    }
+
+    void dropStream()
     {
         api()->time_restart(refillLater_, nullptr);
         releaseStream(stream_);
-        releaseContext(context_);
         paused_ = false;
         askedWhere_ = false;
         // What was queued at the server is gone with it.
@@ -242,22 +242,6 @@ private:
     {
         broken_ = true;
         brokenAt_ = std::chrono::steady_clock::now();
-    }
-
-    static void contextChanged(pa_context* context, void* self)
-    {
-        auto* out = static_cast<CueOutput*>(self);
-        switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY:
-            out->openStream();
-            break;
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            out->fail(); // connected again at a later call
-            break;
-        default:
-            break;
-        }
     }
 
     static void streamChanged(pa_stream* stream, void* self)
@@ -286,7 +270,7 @@ private:
         pa_channel_map_init_mono(&map);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        stream_ = pa_stream_new_with_proplist(context_, QCoreApplication::translate("SoundCues", kStreamName).toUtf8().constData(), &format_, &map, props);
+        stream_ = pa_stream_new_with_proplist(server_->context(), QCoreApplication::translate("SoundCues", kStreamName).toUtf8().constData(), &format_, &map, props);
         pa_proplist_free(props);
         if (!stream_) {
             fail();
@@ -324,6 +308,18 @@ private:
         return frames(std::max({t->configured_sink_usec, t->sink_usec, kSinkUs}));
     }
 
+    // What lies between the frame played and the first frame a change may
+    // be written from: what the sink holds. PipeWire's service says its sink
+    // holds nothing (it hands each quantum on as it takes it): a change goes
+    // straight after what it has read.
+    int64_t heldBeforeAChange() const
+    {
+        const pa_timing_info* t = pa_stream_get_timing_info(stream_);
+        if (t && known_ && settled_ && t->playing && t->sink_usec == 0)
+            return 0;
+        return sinkFrames();
+    }
+
     // How far ahead of the frame played the stream is kept written.
     int64_t aheadFrames() const { return sinkFrames() + frames(kRefillUs + kSpareUs); }
 
@@ -349,7 +345,7 @@ private:
         // Never before the last change: what lies before it was made without
         // it, and going back there would lose it (a report that puts the
         // server behind where the last one did, two changes in one block).
-        const int64_t from = std::max(now.played + sinkFrames() + frames(kLeadUs), changedAt_);
+        const int64_t from = std::max(now.played + heldBeforeAChange() + frames(kLeadUs), changedAt_);
         // Back to the voice at the last checkpoint before that frame.
         while (checkpoints_.size() > 1 && checkpoints_[1].frame <= from)
             checkpoints_.pop_front();
@@ -387,7 +383,7 @@ private:
     void refillWhenLow(int64_t played)
     {
         const int64_t low = played + sinkFrames() + frames(kSpareUs);
-        pa_context_rttime_restart(context_, refillLater_, pa_rtclock_now() + usecs(written_ - low));
+        pa_context_rttime_restart(server_->context(), refillLater_, pa_rtclock_now() + usecs(written_ - low));
     }
 
     // The first samples made again pass from what was written before to
@@ -456,7 +452,11 @@ private:
         const int64_t room = played + aheadFrames() - written_;
         const int64_t count = std::min(int64_t(pa_stream_writable_size(stream_) / sizeof(int16_t)), room);
         if (count <= 0) {
-            refillWhenLow(played);
+            // The server holds all it takes (a sink that holds more than
+            // what is kept ahead): it asks again when it has room, and a
+            // timer would only wake the loop again and again till then.
+            if (room <= 0)
+                refillWhenLow(played);
             return;
         }
         scratch_.resize(size_t(count));
@@ -498,8 +498,7 @@ private:
     bool known_ = false;             // the server has reported its position
     bool settled_ = false;           // ... once it had been playing a while
     int64_t quietFrom_ = -1;
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
+    std::shared_ptr<ServerConnection> server_;
     pa_stream* stream_ = nullptr;
     pa_defer_event* remakeSoon_ = nullptr;
     pa_time_event* refillLater_ = nullptr;

@@ -10,10 +10,10 @@
 #include "platform/sound/tune_step_back.h"
 
 #include <QObject>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -67,88 +67,58 @@ private:
 } // namespace
 
 struct CuePlayer::Impl {
-    QString modulePath;
-    CueHost* host = nullptr; // on the sound thread, from the first call on
+    explicit Impl(const QString& soundModule) : host(soundModule) {}
+
+    sound::OnSoundThread<CueHost> host; // from the first call on
     // What sounds on, as the game has told it.
     bool tone = false;
     bool warning = false;
 
-    bool ensureHost()
-    {
-        if (host)
-            return true;
-        QThread* thread = sound::sharedSoundThread();
-        if (!thread)
-            return false;
-        host = new CueHost(modulePath);
-        host->moveToThread(thread);
-        return true;
-    }
-
+    // Carries out a call on the sound thread, and after it tells whether
+    // the tune is to step back for the cues (`sounding`, unless empty): one
+    // wakeup of that thread a call.
     template <typename F>
-    void post(F f)
+    void post(F f, std::optional<bool> sounding)
     {
-        if (!ensureHost())
-            return;
-        QMetaObject::invokeMethod(
-            host, [h = host, f = std::move(f)] {
-                if (CueDevice* cues = h->cues())
+        if (host.start())
+            host.post([f = std::move(f), sounding](CueHost& h) {
+                if (CueDevice* cues = h.cues()) {
                     f(*cues);
-            },
-            Qt::QueuedConnection);
+                    if (sounding)
+                        h.sounding(*sounding);
+                }
+            });
     }
-
-    // After each call: whether the tune is to step back for the cues.
-    void told()
-    {
-        if (!ensureHost())
-            return;
-        QMetaObject::invokeMethod(
-            host, [h = host, on = tone || warning] {
-                if (h->cues())
-                    h->sounding(on);
-            },
-            Qt::QueuedConnection);
-    }
+    bool sounding() const { return tone || warning; }
 };
 
 CuePlayer::CuePlayer(const QString& soundModule)
-    : d(std::make_unique<Impl>())
+    : d(std::make_unique<Impl>(soundModule))
 {
-    d->modulePath = soundModule;
 }
 
-CuePlayer::~CuePlayer()
-{
-    // The stream is closed on its own thread; if that thread has already
-    // ended with the application, there is nothing left to close.
-    if (d->host)
-        d->host->deleteLater();
-}
+CuePlayer::~CuePlayer() = default;
 
 void CuePlayer::setTone(double hz)
 {
-    d->post([hz](CueDevice& c) { c.setTone(hz); });
     d->tone = hz > 0;
-    d->told();
+    d->post([hz](CueDevice& c) { c.setTone(hz); }, d->sounding());
 }
 
 void CuePlayer::setWarning(double perSecond, double hz)
 {
-    d->post([perSecond, hz](CueDevice& c) { c.setWarning(perSecond, hz); });
     d->warning = perSecond > 0 && hz > 0;
-    d->told();
+    d->post([perSecond, hz](CueDevice& c) { c.setWarning(perSecond, hz); }, d->sounding());
 }
 
 void CuePlayer::play(CueSound sound)
 {
-    d->post([sound](CueDevice& c) { c.play(sound); });
-    d->told();
+    d->post([sound](CueDevice& c) { c.play(sound); }, d->sounding());
 }
 
 void CuePlayer::setVolume(double level)
 {
-    d->post([level](CueDevice& c) { c.setVolume(level); });
+    d->post([level](CueDevice& c) { c.setVolume(level); }, std::nullopt);
 }
 
 } // namespace platform

@@ -15,7 +15,7 @@ namespace platform {
 
 class CuePlayer final : public CueDevice {
 public:
-    // soundModule: the sound layer's file (WavePlayer::moduleBeside() for
+    // soundModule: the sound layer's file (TunePlayer::moduleBeside() for
     // the game's).
     explicit CuePlayer(const QString& soundModule);
     ~CuePlayer() override;

@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace platform::sound {
 
@@ -128,11 +132,19 @@ constexpr double kChimeAfterSeconds = 0.06;
 constexpr double kGoalNotes[] = {523.25, 659.25, 783.99, 1046.5};
 constexpr double kGoalNoteSeconds = 0.12;
 
+// Every sample of a short sound (below).
+const std::vector<double>& shotWave(CueSound sound, double rate);
+
 } // namespace
 
 CueVoice::CueVoice(int sampleRate)
     : rate_(std::max(1, sampleRate))
 {
+    // Every short sound made now, once for the run: made at its first play,
+    // the noisiest would hold up the change that plays it by milliseconds.
+    for (const CueSound sound : {CueSound::Beat, CueSound::CountedBeat, CueSound::TenthUnit, CueSound::Melting,
+                                 CueSound::FallDeath, CueSound::WingsGoneDeath, CueSound::Goal})
+        shotWave(sound, rate_);
 }
 
 double CueVoice::lengthOf(CueSound sound)
@@ -187,7 +199,7 @@ void CueVoice::beginPulse()
 
 void CueVoice::play(CueSound sound)
 {
-    shots_.push_back(Shot{sound});
+    shots_.push_back(Shot{&shotWave(sound, rate_)});
 }
 
 void CueVoice::setVolume(double level)
@@ -204,12 +216,15 @@ bool CueVoice::silent() const
     return toneTarget_ == 0 && toneLevel_ == 0 && warnRate_ == 0 && warnClock_ >= warnPulse_ && shots_.empty();
 }
 
-double CueVoice::shotSample(Shot& shot) const
+namespace {
+
+// The sample of `sound` at `age` samples from its start; `phase` carries a
+// gliding pitch from one sample to the next.
+double shotSample(CueSound sound, int64_t age, double& phase, double rate)
 {
-    const double t = double(shot.age) / rate_;
-    const double length = lengthOf(shot.sound);
-    ++shot.age;
-    switch (shot.sound) {
+    const double t = double(age) / rate;
+    const double length = CueVoice::lengthOf(sound);
+    switch (sound) {
     case CueSound::Beat:
         // A soft rustle: a short burst of noise between 1.8 and 4.2 kHz, above
         // the tone.
@@ -244,8 +259,8 @@ double CueVoice::shotSample(Shot& shot) const
         // The wax giving way: a slide down from 1.5 kHz to 550 Hz that
         // wavers deeply, seven times a second.
         const double hz = slide(1500, 550, t, length) * (1 + 0.05 * std::sin(kTwoPi * 7 * t));
-        const double value = std::sin(shot.phase) + 0.35 * std::sin(2 * shot.phase);
-        shot.phase = std::fmod(shot.phase + kTwoPi * hz / rate_, kTwoPi);
+        const double value = std::sin(phase) + 0.35 * std::sin(2 * phase);
+        phase = std::fmod(phase + kTwoPi * hz / rate, kTwoPi);
         return 0.26 * value * envelope(t, length, 0.01);
     }
     case CueSound::FallDeath: {
@@ -280,6 +295,28 @@ double CueVoice::shotSample(Shot& shot) const
     return 0;
 }
 
+// Every sample of `sound` at `rate`, to its end: made once, kept for the
+// rest of the run (five seconds of sound in all).
+const std::vector<double>& shotWave(CueSound sound, double rate)
+{
+    static std::mutex lock;
+    static std::map<std::pair<CueSound, double>, std::unique_ptr<const std::vector<double>>> made;
+    const std::lock_guard locked(lock);
+    auto& wave = made[{sound, rate}];
+    if (!wave) {
+        auto samples = std::make_unique<std::vector<double>>();
+        double phase = 0;
+        int64_t age = 0;
+        do
+            samples->push_back(shotSample(sound, age, phase, rate));
+        while (double(++age) / rate < CueVoice::lengthOf(sound));
+        wave = std::move(samples);
+    }
+    return *wave;
+}
+
+} // namespace
+
 void CueVoice::render(int16_t* out, int frames)
 {
     const double glide = 1.0 - std::exp(-1.0 / (kGlideSeconds * rate_));
@@ -298,7 +335,10 @@ void CueVoice::render(int16_t* out, int frames)
         if (toneLevel_ > 0) {
             // Faded in, the edge is 1: the steady tone spares its cosine.
             v += kToneLevel * (toneLevel_ < 1 ? edge(toneLevel_) : 1.0) * std::sin(tonePhase_);
-            tonePhase_ = std::fmod(tonePhase_ + kTwoPi * toneHz_ / rate_, kTwoPi);
+            // Under a turn a sample: one turn less is the remainder, exactly.
+            tonePhase_ += kTwoPi * toneHz_ / rate_;
+            if (tonePhase_ >= kTwoPi)
+                tonePhase_ -= kTwoPi;
         }
 
         // The warning: a pulse begins every 1 / warnRate_ seconds; one that
@@ -307,17 +347,22 @@ void CueVoice::render(int16_t* out, int frames)
             beginPulse();
         if (warnClock_ < warnPulse_) {
             v += kWarningLevel * envelope(warnClock_, warnPulse_) * std::sin(warnPhase_);
-            warnPhase_ = std::fmod(warnPhase_ + kTwoPi * warnHz_ / rate_, kTwoPi);
+            warnPhase_ += kTwoPi * warnHz_ / rate_;
+            if (warnPhase_ >= kTwoPi)
+                warnPhase_ -= kTwoPi;
         }
         if (warnRate_ > 0 || warnClock_ < warnPulse_)
             warnClock_ += 1.0 / rate_;
 
         // The short sounds.
-        for (Shot& shot : shots_)
-            v += shotSample(shot);
-        if (!shots_.empty())
+        bool ended = false;
+        for (Shot& shot : shots_) {
+            v += (*shot.wave)[shot.age];
+            ended |= ++shot.age >= shot.wave->size();
+        }
+        if (ended)
             shots_.erase(std::remove_if(shots_.begin(), shots_.end(),
-                                        [this](const Shot& s) { return double(s.age) / rate_ >= lengthOf(s.sound); }),
+                                        [](const Shot& s) { return s.age >= s.wave->size(); }),
                          shots_.end());
 
         gain_ += (volume_ - gain_) * settle;

@@ -8,6 +8,7 @@
 
 #include "platform/sound/cue_device.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,12 +34,12 @@ public:
     static double lengthOf(CueSound sound);
 
 private:
+    // A short sound is the same every time: its samples are made once, with
+    // the first voice, and read from there.
     struct Shot {
-        CueSound sound;
-        int64_t age = 0; // samples played of it
-        double phase = 0; // of a gliding pitch
+        const std::vector<double>* wave;
+        std::size_t age = 0; // samples played of it
     };
-    double shotSample(Shot& shot) const;
     void beginPulse();
 
     // Plain values only: the cue stream keeps copies of the voice and takes

@@ -2,24 +2,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What the tune's output and the cues' both do with libpulse: hold its
-// loop's lock, drop an operation's handle, and let go of a stream and of
-// the connection to the sound server (their callbacks taken off first, so
-// that none comes for an object that is going).
+// loop's lock, drop an operation's handle, ask for a playback buffer, and
+// let go of a stream (its callbacks taken off first, so that none comes for
+// an object that is going).
 
-#include <QByteArray>
-#include <QCoreApplication>
 #include <pulse/pulseaudio.h>
 
 #include <cstdint>
 
 namespace platform::sound {
-
-// The game's name in the desktop's mixer, in the player's language, as
-// the window's title gives it.
-inline QByteArray applicationName()
-{
-    return QCoreApplication::translate("Window", "ホシワタリ").toUtf8();
-}
 
 // Holds the lock of a threaded main loop for one scope.
 class Locked {
@@ -64,16 +55,6 @@ inline void releaseStream(pa_stream*& stream)
     pa_stream_disconnect(stream);
     pa_stream_unref(stream);
     stream = nullptr;
-}
-
-inline void releaseContext(pa_context*& context)
-{
-    if (!context)
-        return;
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    context = nullptr;
 }
 
 } // namespace platform::sound

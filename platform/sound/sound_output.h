@@ -40,10 +40,10 @@ public:
     // openTune() and decodeFile() of tune_data.h; any thread.
     virtual OpenedTune open(const QString& path) = 0;
     virtual Pcm decode(const QString& path) = 0;
-    // A new output, to be used on the calling thread only.
-    virtual std::unique_ptr<Output> makeOutput() = 0;
+    // A new output for the tune, to be used on the calling thread only.
+    virtual std::unique_ptr<Output> makeTune() = 0;
     // A new stream for the sound cues, connected at once; to be used on the
-    // calling thread only.
+    // calling thread only. Both stand on one connection to the server.
     virtual std::unique_ptr<CueDevice> makeCues() = 0;
 };
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
 // The cues against the tune, at a null sink, played as the game plays them
-// (the tune through WavePlayer, the cues through CuePlayer): during a
+// (the tune through TunePlayer, the cues through CuePlayer): during a
 // flight the tune steps back and the height tone stands well above it in
 // the tone's own range; the tune comes back to exactly its volume once the
 // cues are over. Every short sound comes in and goes out without a click,
@@ -13,7 +13,7 @@
 #include "media/sound_cues.h"
 #include "platform/sound/cue_player.h"
 #include "platform/sound/cue_voice.h"
-#include "platform/sound/wave_player.h"
+#include "platform/sound/tune_player.h"
 #include "sound_server.h"
 #include "timbre.h"
 #include "wave_files.h"
@@ -114,7 +114,7 @@ QString writeTune(const QTemporaryDir& dir)
 
 // The game's own tune, written into `dir`, opened and played as the game
 // does.
-bool playTune(platform::WavePlayer& player, const QTemporaryDir& dir)
+bool playTune(platform::TunePlayer& player, const QTemporaryDir& dir)
 {
     const QString path = writeTune(dir);
     if (path.isEmpty())
@@ -134,7 +134,7 @@ bool playTune(platform::WavePlayer& player, const QTemporaryDir& dir)
 TEST_F(CueBalanceAtTheDevice, TheToneStandsWellAboveTheTuneDuringAFlight)
 {
     QTemporaryDir dir;
-    platform::WavePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
+    platform::TunePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
     ASSERT_TRUE(playTune(tunePlayer, dir));
     ASSERT_TRUE(waitUntil([] { return !tuneVolume().isEmpty(); })) << qPrintable(server().sinkInputs());
     const QString volumeBefore = tuneVolume();
@@ -200,7 +200,7 @@ TEST_F(CueBalanceAtTheDevice, TheToneStandsWellAboveTheTuneDuringAFlight)
 TEST_F(CueBalanceAtTheDevice, TheMixersVolumeForTheTuneIsKept)
 {
     QTemporaryDir dir;
-    platform::WavePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
+    platform::TunePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
     ASSERT_TRUE(playTune(tunePlayer, dir));
     ASSERT_TRUE(waitUntil([] { return !tuneVolume().isEmpty(); })) << qPrintable(server().sinkInputs());
     ASSERT_TRUE(setTuneVolume(QStringLiteral("60%")));
@@ -275,7 +275,7 @@ double centroidOf(const std::vector<double>& powers, double loHz, double binHz)
 TEST_F(CueBalanceAtTheDevice, EachShortSoundKeepsItsColourOverTheTune)
 {
     QTemporaryDir dir;
-    platform::WavePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
+    platform::TunePlayer tunePlayer(QStringLiteral(HW_SOUND_MODULE));
     ASSERT_TRUE(playTune(tunePlayer, dir));
     ASSERT_TRUE(waitUntil([] { return !tuneVolume().isEmpty(); }));
     ASSERT_TRUE(recorder().waitForMore(kMonitorRate, kWaitMs));

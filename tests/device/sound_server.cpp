@@ -45,14 +45,9 @@ SoundServer::SoundServer(Kind kind)
         startPipeWire();
     if (!failure_.isEmpty())
         return;
-    const QDeadlineTimer deadline(15000);
-    while (!answers(address())) {
-        if (server_.state() != QProcess::Running || deadline.hasExpired()) {
-            failure_ = QStringLiteral("the sound server did not answer");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    waitForAnswer();
+    if (!failure_.isEmpty())
+        return;
     if (kind_ == Kind::PipeWire && !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                            QStringLiteral("sink_name=%1").arg(QLatin1String(kSink)),
                                            QStringLiteral("rate=%1").arg(kMonitorRate), QStringLiteral("channels=2")})) {
@@ -64,6 +59,18 @@ SoundServer::SoundServer(Kind kind)
         return;
     }
     qputenv("PULSE_SERVER", address().toUtf8());
+}
+
+void SoundServer::waitForAnswer()
+{
+    const QDeadlineTimer deadline(15000);
+    while (!answers(address())) {
+        if (server_.state() != QProcess::Running || deadline.hasExpired()) {
+            failure_ = QStringLiteral("the sound server did not answer");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void SoundServer::startPulseAudio()
@@ -229,6 +236,19 @@ void SoundServer::kill()
     thaw();
     server_.kill();
     server_.waitForFinished(5000);
+}
+
+void SoundServer::restart()
+{
+    kill();
+    if (kind_ != Kind::PulseAudio) {
+        failure_ = QStringLiteral("only PulseAudio is started again");
+        return;
+    }
+    QFile::remove(dir_.path() + QStringLiteral("/native"));
+    startPulseAudio();
+    if (failure_.isEmpty())
+        waitForAnswer();
 }
 
 // ------------------------------------------------------------ the recorder

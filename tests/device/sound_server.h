@@ -46,14 +46,18 @@ public:
     QString sinkInputs() const;
 
     // Stops (SIGSTOP) and continues (SIGCONT) the process the game talks
-    // to; kills it.
+    // to; kills it; kills it and starts it again at the same address
+    // (PulseAudio only), returning once it answers (failure() says why not).
     void freeze();
     void thaw();
     void kill();
+    void restart();
 
 private:
     void startPulseAudio();
     void startPipeWire();
+    // Waits for the server to answer at its address.
+    void waitForAnswer();
     // Starts one of PipeWire's processes beside the server; false when it
     // cannot run.
     bool startHelper(const QString& program, const QStringList& arguments, const QProcessEnvironment& env);

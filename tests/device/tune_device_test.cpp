@@ -4,7 +4,7 @@
 // its first frame, whether it was playing or stopped. The tune is two tones,
 // 440 Hz then 880 Hz, so the pitch heard tells where it plays from.
 
-#include "platform/sound/pulse_output.h"
+#include "platform/sound/tune_output.h"
 #include "platform/sound/tune_data.h"
 #include "device_fixture.h"
 #include "sound_server.h"
@@ -82,7 +82,7 @@ const Restart kRestarts[] = {
 // judges what the monitor hears after the last "play".
 ::testing::AssertionResult restartsFromTheStart(const Restart& restart, const MonitorRecorder& recorder)
 {
-    const auto output = platform::sound::makePulseOutput();
+    const auto output = platform::sound::makeTuneOutput();
     output->load(twoTones());
     output->play();
     // Into the second tone: the tune no longer plays from its start.
@@ -143,7 +143,7 @@ TEST_F(TuneAtTheDevice, RestartsFromTheFirstFrame)
 // after the join (not one tone after the tick), with no hole at the join.
 TEST_F(TuneAtTheDevice, ALateRestartKeepsTheStartAlreadyPlaying)
 {
-    const auto output = platform::sound::makePulseOutput();
+    const auto output = platform::sound::makeTuneOutput();
     output->load(twoTones());
     output->play();
     ASSERT_TRUE(recorder().waitFor([](const auto& s) { return endsWith(s, kHighHz); }, kWaitMs));

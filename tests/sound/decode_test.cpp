@@ -5,7 +5,7 @@
 // silent with length 0.
 
 #include "platform/sound/tune_data.h"
-#include "platform/sound/wave_player.h"
+#include "platform/sound/tune_player.h"
 #include "sound_folder.h"
 #include "wave_files.h"
 
@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-using platform::WavePlayer;
+using platform::TunePlayer;
 using platform::sound::decodeFile;
 using platform::sound::Pcm;
 using sound_test::WaveSpec;
@@ -27,7 +27,7 @@ namespace {
 
 int32_t lengthAfterOpen(const QString& path)
 {
-    WavePlayer player(QStringLiteral(HW_SOUND_MODULE));
+    TunePlayer player(QStringLiteral(HW_SOUND_MODULE));
     player.setFileName(path);
     player.command(QStringLiteral("open"));
     return player.length();

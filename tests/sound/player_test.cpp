@@ -5,7 +5,7 @@
 // and the sound thread keeps answering.
 
 #include "platform/sound/tune_data.h"
-#include "platform/sound/wave_player.h"
+#include "platform/sound/tune_player.h"
 #include "wave_files.h"
 
 #include <QStringList>
@@ -17,13 +17,13 @@
 
 #include <memory>
 
-using platform::WavePlayer;
+using platform::TunePlayer;
 
 namespace {
 
 constexpr int kAnswerMs = 10'000; // generous: only a hang fails
 
-class WavePlayerTest : public ::testing::Test {
+class TunePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(platform::sound::waitForSoundThread(kAnswerMs)); }
 
-    static void run(WavePlayer& player, const QStringList& words)
+    static void run(TunePlayer& player, const QStringList& words)
     {
         for (const QString& word : words)
             player.command(word);
@@ -57,7 +57,7 @@ struct Sequence {
 
 } // namespace
 
-TEST_F(WavePlayerTest, EveryCommandInEveryState)
+TEST_F(TunePlayerTest, EveryCommandInEveryState)
 {
     const Sequence cases[] = {
         {"before open", {"play", "stop", "prev", "close", "play"}, 0},
@@ -75,7 +75,7 @@ TEST_F(WavePlayerTest, EveryCommandInEveryState)
     };
     for (const Sequence& c : cases) {
         SCOPED_TRACE(c.name);
-        WavePlayer player(QStringLiteral(HW_SOUND_MODULE));
+        TunePlayer player(QStringLiteral(HW_SOUND_MODULE));
         player.setFileName(tune_);
         run(player, c.words);
         EXPECT_EQ(player.length(), c.lengthMs);
@@ -84,9 +84,9 @@ TEST_F(WavePlayerTest, EveryCommandInEveryState)
 }
 
 // The length always belongs to the file of the latest "open".
-TEST_F(WavePlayerTest, LengthFollowsTheLatestOpen)
+TEST_F(TunePlayerTest, LengthFollowsTheLatestOpen)
 {
-    WavePlayer player(QStringLiteral(HW_SOUND_MODULE));
+    TunePlayer player(QStringLiteral(HW_SOUND_MODULE));
     EXPECT_EQ(player.length(), 0);
     player.setFileName(tune_);
     EXPECT_EQ(player.length(), 0); // naming a file does not open it
@@ -106,11 +106,11 @@ TEST_F(WavePlayerTest, LengthFollowsTheLatestOpen)
 
 // Players dropped in the middle of playing, one after another, and several
 // at once: the sound thread outlives them all and still answers.
-TEST_F(WavePlayerTest, PlayersComeAndGoWhilePlaying)
+TEST_F(TunePlayerTest, PlayersComeAndGoWhilePlaying)
 {
-    std::vector<std::unique_ptr<WavePlayer>> players;
+    std::vector<std::unique_ptr<TunePlayer>> players;
     for (int i = 0; i < 8; ++i) {
-        auto player = std::make_unique<WavePlayer>(QStringLiteral(HW_SOUND_MODULE));
+        auto player = std::make_unique<TunePlayer>(QStringLiteral(HW_SOUND_MODULE));
         player->setFileName(tune_);
         run(*player, {"open", "play"});
         EXPECT_EQ(player->length(), 500);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 # SPDX-License-Identifier: MIT
-# Plays a generated tune through WavePlayer into a private PulseAudio server
+# Plays a generated tune through TunePlayer into a private PulseAudio server
 # with a null sink, records the sink's monitor and checks with sox that the
 # sound arrived, lasted as many rounds as were played and had no holes at
 # the rewinds. Not part of ctest: it needs pulseaudio, parec and sox.

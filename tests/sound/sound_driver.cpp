@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-// Plays a tune through WavePlayer the way the game does (open, play, and at
+// Plays a tune through TunePlayer the way the game does (open, play, and at
 // the tune's length prev + play again) and prints how long each command
 // took on the calling thread and how long the sound thread needed for it.
 //
@@ -11,7 +11,7 @@
 // --play-ms closes after MS instead of after N rounds of the tune.
 
 #include "platform/sound/tune_data.h"
-#include "platform/sound/wave_player.h"
+#include "platform/sound/tune_player.h"
 #include "wave_files.h"
 
 #include <QCoreApplication>
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         }
     }
 
-    platform::WavePlayer player(QStringLiteral(HW_SOUND_MODULE));
+    platform::TunePlayer player(QStringLiteral(HW_SOUND_MODULE));
     player.setFileName(file);
     const double openMs = timed([&] { player.command(QStringLiteral("open")); });
     const int32_t length = player.length();

@@ -13,11 +13,11 @@
 
 namespace platform {
 
-class WavePlayer final : public SoundControl {
+class TunePlayer final : public SoundControl {
 public:
     // soundModule: the sound layer's file (moduleBeside() for the game's).
-    explicit WavePlayer(const QString& soundModule);
-    ~WavePlayer() override;
+    explicit TunePlayer(const QString& soundModule);
+    ~TunePlayer() override;
     void setFileName(const QString& path) override;
     void command(const QString& word) override;
     int32_t length() const override;

@@ -12,6 +12,6 @@ namespace platform::sound {
 
 // A new output with nothing loaded; it talks to the server from the first
 // "play" on.
-std::unique_ptr<Output> makePulseOutput();
+std::unique_ptr<Output> makeTuneOutput();
 
 } // namespace platform::sound

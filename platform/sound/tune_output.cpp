@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 ホシワタリ開発チーム
 // SPDX-License-Identifier: MIT
-// One stream per tune at the sound server, fed from memory. The stream is
-// made at the first "play", so nothing here talks to the sound server
-// before then.
+// One stream per tune at the sound server, fed from memory, on the
+// connection the cues share (server_connection.cpp). The stream is made at
+// the first "play", so nothing here talks to the sound server before then.
 
-#include "platform/sound/pulse_output.h"
+#include "platform/sound/tune_output.h"
 #include "platform/sound/pcm_source.h"
 #include "platform/sound/pulse_helpers.h"
 #include "platform/sound/resampler.h"
+#include "platform/sound/server_connection.h"
 
 #include <QCoreApplication>
 #include <pulse/pulseaudio.h>
@@ -21,9 +22,6 @@ namespace platform::sound {
 
 namespace {
 
-// What the desktop's mixer shows for the tune; the icon is the one the
-// desktop entry names, the game's id.
-constexpr char kIconName[] = HW_APP_ID;
 // The tune's stream, in the player's language: the menu's name for it.
 const char* const kStreamName = QT_TRANSLATE_NOOP("Tune", "ＢＧＭ");
 constexpr char kRole[] = "game";
@@ -53,11 +51,11 @@ constexpr pa_usec_t kLateTickUs = 1'000'000;
 // server is talked to from libpulse's own loop thread, which sleeps until
 // the server asks for more or answers. Nothing here ever waits for the
 // server: a server that is slow, frozen or gone costs no command any time.
-// The connection is made at the first "play", and again at the next "play"
-// after it failed.
-class PulseOutput final : public Output {
+// The connection is asked for at the first "play", and again at the next
+// "play" after it failed; the stream is made once it is ready.
+class TuneOutput final : public Output, ServerConnection::Client {
 public:
-    ~PulseOutput() override { close(); }
+    ~TuneOutput() override { close(); }
 
     void load(std::shared_ptr<const Pcm> pcm) override
     {
@@ -73,14 +71,18 @@ public:
 
     void play() override
     {
-        if (!source_ || (!loop_ && !startLoop()))
+        if (!source_ || (!server_ && !(server_ = ServerConnection::shared())))
             return;
-        Locked locked(loop_);
+        Locked locked(server_->loop());
+        server_->join(this);
         playing_ = true;
+        wanted_ = true;
         if (broken_)
-            disconnect();
-        if (!context_) {
-            connect();
+            dropStream();
+        server_->connect();
+        if (!stream_) {
+            if (server_->ready())
+                openStream();
             return;
         }
         if (streamReady()) {
@@ -91,9 +93,9 @@ public:
 
     void stop() override
     {
-        if (!loop_)
+        if (!server_)
             return;
-        Locked locked(loop_);
+        Locked locked(server_->loop());
         playing_ = false;
         if (streamReady())
             forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
@@ -103,15 +105,15 @@ public:
     {
         if (!source_)
             return;
-        if (!loop_) {
+        if (!server_) {
             source_->rewind();
             return;
         }
-        Locked locked(loop_);
+        Locked locked(server_->loop());
         if (playing_ && streamReady() && source_->position() > source_->size()) {
             // The stream has gone on past the end: whether the server plays
             // the start again already is asked of it first (restartOrGoOn).
-            if (pa_operation* op = pa_stream_update_timing_info(stream_, &PulseOutput::placeKnown, this)) {
+            if (pa_operation* op = pa_stream_update_timing_info(stream_, &TuneOutput::placeKnown, this)) {
                 pa_operation_unref(op);
                 return;
             }
@@ -121,43 +123,32 @@ public:
 
     void close() override
     {
-        if (loop_) {
+        if (server_) {
             {
-                Locked locked(loop_);
-                disconnect();
+                Locked locked(server_->loop());
+                server_->leave(this);
+                dropStream();
             }
-            pa_threaded_mainloop_stop(loop_);
-            pa_threaded_mainloop_free(loop_);
-            loop_ = nullptr;
+            server_.reset(); // the loop unlocked: the last holder stops it
         }
         source_.reset();
         playing_ = false;
+        wanted_ = false;
         broken_ = false;
     }
 
     void stepBack(bool back) override
     {
-        if (!loop_) {
+        if (!server_) {
             steppedBack_ = back; // heard from the stream's start
             return;
         }
-        Locked locked(loop_);
+        Locked locked(server_->loop());
         steppedBack_ = back;
         followStepBack();
     }
 
 private:
-    bool startLoop()
-    {
-        loop_ = pa_threaded_mainloop_new();
-        if (loop_ && pa_threaded_mainloop_start(loop_) == 0)
-            return true;
-        if (loop_)
-            pa_threaded_mainloop_free(loop_);
-        loop_ = nullptr;
-        return false;
-    }
-
     // Under the loop's lock from here on.
 
     bool streamReady() const { return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY; }
@@ -181,7 +172,7 @@ private:
     // start that plays already; any other starts the tune over.
     static void placeKnown(pa_stream*, int success, void* self)
     {
-        auto* out = static_cast<PulseOutput*>(self);
+        auto* out = static_cast<TuneOutput*>(self);
         if (!out->source_)
             return;
         if (success && out->playing_ && out->startIsHeardAgain())
@@ -204,30 +195,23 @@ private:
         }
     }
 
-    void connect()
+    void serverReady(pa_context*) override
     {
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, applicationName().constData());
-        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, kIconName);
-        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName().constData(), props);
-        pa_proplist_free(props);
-        if (!context_)
-            return;
-        pa_context_set_state_callback(context_, &PulseOutput::contextChanged, this);
-        // The server named by the environment or the desktop; none is started.
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            broken_ = true;
+        // Made now, if a "play" has asked for it since the tune was
+        // loaded: the tune comes back as soon as the server does.
+        if (wanted_ && !stream_)
+            openStream();
     }
 
-    void disconnect()
+    void serverLost() override { dropStream(); }
+
+    void dropStream()
     {
         if (volumeQuery_) {
             pa_operation_cancel(volumeQuery_);
             pa_operation_unref(std::exchange(volumeQuery_, nullptr));
         }
         releaseStream(stream_);
-        releaseContext(context_);
         broken_ = false;
         before_.reset();
     }
@@ -239,12 +223,12 @@ private:
     {
         if (volumeQuery_ || !streamReady() || steppedBack_ == before_.has_value())
             return;
-        volumeQuery_ = pa_context_get_sink_input_info(context_, pa_stream_get_index(stream_), &PulseOutput::volumeKnown, this);
+        volumeQuery_ = pa_context_get_sink_input_info(server_->context(), pa_stream_get_index(stream_), &TuneOutput::volumeKnown, this);
     }
 
     static void volumeKnown(pa_context* context, const pa_sink_input_info* info, int eol, void* self)
     {
-        auto* out = static_cast<PulseOutput*>(self);
+        auto* out = static_cast<TuneOutput*>(self);
         if (eol != 0) {
             if (out->volumeQuery_)
                 pa_operation_unref(std::exchange(out->volumeQuery_, nullptr));
@@ -274,25 +258,9 @@ private:
         forget(pa_context_set_sink_input_volume(context, info->index, &volume, nullptr, nullptr));
     }
 
-    static void contextChanged(pa_context* context, void* self)
-    {
-        auto* out = static_cast<PulseOutput*>(self);
-        switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY:
-            out->openStream();
-            break;
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            out->broken_ = true; // dropped at the next "play"
-            break;
-        default:
-            break;
-        }
-    }
-
     static void streamChanged(pa_stream* stream, void* self)
     {
-        auto* out = static_cast<PulseOutput*>(self);
+        auto* out = static_cast<TuneOutput*>(self);
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
             // A "stop" or "play" that came while the stream was being set
@@ -309,7 +277,7 @@ private:
         }
     }
 
-    static void wantsData(pa_stream*, size_t bytes, void* self) { static_cast<PulseOutput*>(self)->fill(bytes); }
+    static void wantsData(pa_stream*, size_t bytes, void* self) { static_cast<TuneOutput*>(self)->fill(bytes); }
 
     void openStream()
     {
@@ -318,14 +286,14 @@ private:
             pa_channel_map_init_extend(&map, format_.channels, PA_CHANNEL_MAP_DEFAULT);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, kRole);
-        stream_ = pa_stream_new_with_proplist(context_, QCoreApplication::translate("Tune", kStreamName).toUtf8().constData(), &format_, &map, props);
+        stream_ = pa_stream_new_with_proplist(server_->context(), QCoreApplication::translate("Tune", kStreamName).toUtf8().constData(), &format_, &map, props);
         pa_proplist_free(props);
         if (!stream_) {
             broken_ = true;
             return;
         }
-        pa_stream_set_state_callback(stream_, &PulseOutput::streamChanged, this);
-        pa_stream_set_write_callback(stream_, &PulseOutput::wantsData, this);
+        pa_stream_set_state_callback(stream_, &TuneOutput::streamChanged, this);
+        pa_stream_set_write_callback(stream_, &TuneOutput::wantsData, this);
         const pa_buffer_attr attr = playbackBuffer(format_, kServerBufferUs, kRefillUs);
         const auto flags = pa_stream_flags_t(playing_ ? 0 : PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
@@ -356,10 +324,10 @@ private:
 
     pa_sample_spec format_{};
     std::unique_ptr<PcmSource> source_;
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
+    std::shared_ptr<ServerConnection> server_; // from the first "play" on
     pa_stream* stream_ = nullptr;
     bool playing_ = false;
+    bool wanted_ = false; // a "play" has come since the tune was loaded
     bool broken_ = false;
     // The step back: wanted, the volume it stepped from (while the stream
     // is stepped back at the server), the volume it set, and the question
@@ -372,9 +340,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Output> makePulseOutput()
+std::unique_ptr<Output> makeTuneOutput()
 {
-    return std::make_unique<PulseOutput>();
+    return std::make_unique<TuneOutput>();
 }
 
 } // namespace platform::sound

@@ -9,14 +9,12 @@
 // game's event thread only posts the commands there and never waits for the
 // server, which may be slow, absent, or gone.
 
-#include "platform/sound/wave_player.h"
+#include "platform/sound/tune_player.h"
 #include "platform/sound/module_loader.h"
 #include "platform/sound/sound_output.h"
 #include "platform/sound/sound_thread.h"
 #include "platform/sound/tune_step_back.h"
 #include "platform/sound/wave_header.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -30,10 +28,10 @@ namespace {
 // Lives on the sound thread: loads the sound layer the first time it is
 // needed, and hands the layer's output the tune of the latest "open",
 // decoded there.
-class Host final : public QObject {
+class TuneHost final : public QObject {
 public:
-    explicit Host(QString modulePath) : modulePath_(std::move(modulePath)) {}
-    ~Host() override
+    explicit TuneHost(QString modulePath) : modulePath_(std::move(modulePath)) {}
+    ~TuneHost() override
     {
         if (output_)
             tune_step_back::unfollow(output_.get());
@@ -64,7 +62,7 @@ public:
         triedLoading_ = true;
         layer_ = soundLayer(modulePath_);
         if (layer_)
-            output_ = layer_->makeOutput();
+            output_ = layer_->makeTune();
         if (!output_)
             return;
         // While the cues sound, the tune steps back.
@@ -105,41 +103,39 @@ private:
 
 namespace platform {
 
-using sound::Host;
+using sound::TuneHost;
 
-struct WavePlayer::Impl {
-    QString modulePath;
+struct TunePlayer::Impl {
+    explicit Impl(const QString& soundModule) : modulePath(soundModule), host(soundModule) {}
+
+    const QString modulePath;
     QString fileName;
     bool open = false;
     int32_t lengthMs = 0;
     // Samples "open" had to decode itself, until a host takes them.
     std::shared_ptr<const sound::Pcm> openedPcm;
-    Host* host = nullptr; // on the sound thread; made by prepare() or the first "play"
+    sound::OnSoundThread<TuneHost> host; // made by prepare() or the first "play"
 
     template <typename F>
     void post(F f)
     {
-        if (host)
-            QMetaObject::invokeMethod(host, [h = host, f = std::move(f)] { f(*h); }, Qt::QueuedConnection);
+        host.post(std::move(f));
     }
 
     // The samples "open" decoded wait here for a host, so they are not
     // decoded twice.
     void postOpen()
     {
-        if (host)
-            post([p = std::exchange(openedPcm, nullptr), f = fileName](Host& h) { h.open(p, f); });
+        if (host.started())
+            post([p = std::exchange(openedPcm, nullptr), f = fileName](TuneHost& h) { h.open(p, f); });
     }
 
     bool ensureHost()
     {
-        if (host)
+        if (host.started())
             return true;
-        QThread* thread = sound::sharedSoundThread();
-        if (!thread)
+        if (!host.start())
             return false;
-        host = new Host(modulePath);
-        host->moveToThread(thread);
         if (open)
             postOpen();
         return true;
@@ -164,7 +160,7 @@ struct WavePlayer::Impl {
         if (open)
             postOpen();
         else
-            post([](Host& h) { h.close(); });
+            post([](TuneHost& h) { h.close(); });
     }
 
     void close()
@@ -172,51 +168,44 @@ struct WavePlayer::Impl {
         open = false;
         lengthMs = 0;
         openedPcm.reset();
-        post([](Host& h) { h.close(); });
+        post([](TuneHost& h) { h.close(); });
     }
 
     // "play", "stop" or "prev" for the sound layer's output, on the sound
     // thread.
     void send(void (sound::Output::*command)())
     {
-        post([command](Host& h) {
+        post([command](TuneHost& h) {
             if (sound::Output* out = h.output())
                 (out->*command)();
         });
     }
 };
 
-WavePlayer::WavePlayer(const QString& soundModule)
-    : d(std::make_unique<Impl>())
+TunePlayer::TunePlayer(const QString& soundModule)
+    : d(std::make_unique<Impl>(soundModule))
 {
-    d->modulePath = soundModule;
 }
 
-WavePlayer::~WavePlayer()
-{
-    // The stream is closed on its own thread; if that thread has already
-    // ended with the application, there is nothing left to close.
-    if (d->host)
-        d->host->deleteLater();
-}
+TunePlayer::~TunePlayer() = default;
 
-QString WavePlayer::moduleBeside(const QString& programDir)
+QString TunePlayer::moduleBeside(const QString& programDir)
 {
     return programDir + QStringLiteral("/hoshiwatari-sound.so");
 }
 
-void WavePlayer::prepare()
+void TunePlayer::prepare()
 {
     if (d->ensureHost())
-        d->post([](Host& h) { h.prepare(); });
+        d->post([](TuneHost& h) { h.prepare(); });
 }
 
-void WavePlayer::setFileName(const QString& path)
+void TunePlayer::setFileName(const QString& path)
 {
     d->fileName = path;
 }
 
-void WavePlayer::command(const QString& word)
+void TunePlayer::command(const QString& word)
 {
     if (word == QLatin1String("open")) {
         d->openTune();
@@ -234,7 +223,7 @@ void WavePlayer::command(const QString& word)
     }
 }
 
-int32_t WavePlayer::length() const
+int32_t TunePlayer::length() const
 {
     return d->lengthMs;
 }
