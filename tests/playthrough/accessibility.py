@@ -580,6 +580,13 @@ class Orca:
         h.log(f"{what}: said")
 
 
+def key_heard(run, orca, key, words, what):
+    """Presses `key` and waits until Orca says `words` after it."""
+    mark = orca.mark()
+    run.display.run("xdotool", "key", key)
+    orca.wait_said(words, what, after=mark)
+
+
 class SpaceBar:
     """The space bar on the game's window. A pair of presses in quick
     succession is one wing beat: the second press of a pair is a double
@@ -876,9 +883,7 @@ def orca_options_case(run, bus, _reader):
     mark = orca.mark()
     run.display.run("xdotool", "key", "Up")
     item_heard("むげん モード", mark, "無限モード again")
-    mark = orca.mark()
-    run.display.run("xdotool", "key", "Return")
-    orca.wait_said(TITLE_WORDS, "the title, the focus back from the menu", after=mark)
+    key_heard(run, orca, "Return", TITLE_WORDS, "the title, the focus back from the menu")
     h.expect_picture(run, game, "stt.bmp", label="infinite-mode")
 
     # Open again: 無限モード is read ticked now, the others as they were.
@@ -890,12 +895,8 @@ def orca_options_case(run, bus, _reader):
     # One Escape closes the drop-down, onto its caption on the bar; the
     # next, once that is heard, leaves the bar. Sent at once, the second
     # can come while the drop-down is still closing, and is lost.
-    mark = orca.mark()
-    run.display.run("xdotool", "key", "Escape")
-    orca.wait_said("オプション", "the drop-down closed with Escape, back on the bar", after=mark)
-    mark = orca.mark()
-    run.display.run("xdotool", "key", "Escape")
-    orca.wait_said(TITLE_WORDS, "the title, the menu closed with Escape", after=mark)
+    key_heard(run, orca, "Escape", "オプション", "the drop-down closed with Escape, back on the bar")
+    key_heard(run, orca, "Escape", TITLE_WORDS, "the title, the menu closed with Escape")
 
     # The bar's own commands: 初期化スタート read in kana, ランキング chosen,
     # and its box read in words the Japanese voice can say.
@@ -912,15 +913,9 @@ def orca_options_case(run, bus, _reader):
         except h.Failure:
             h.check(attempt < 2, "three presses of Alt never reached the menu bar")
     for caption in ("オプション", RESTART_SPOKEN):
-        mark = orca.mark()
-        run.display.run("xdotool", "key", "Right")
-        orca.wait_said(caption, f"{caption} on the menu bar", after=mark)
-    mark = orca.mark()
-    run.display.run("xdotool", "key", "Right")
-    orca.wait_said("ランキング", "ランキング on the menu bar", after=mark)
-    mark = orca.mark()
-    run.display.run("xdotool", "key", "Return")
-    orca.wait_said(RANKING_UNFILLED, "the ranking box", after=mark)
+        key_heard(run, orca, "Right", caption, f"{caption} on the menu bar")
+    key_heard(run, orca, "Right", "ランキング", "ランキング on the menu bar")
+    key_heard(run, orca, "Return", RANKING_UNFILLED, "the ranking box")
     h.log(f"the ranking box: {next(u for u in orca.said()[mark:] if RANKING_UNFILLED in u)!r}")
     mark = orca.mark()
     run.display.key(game.other_windows()[0], "Return")
