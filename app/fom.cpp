@@ -236,7 +236,7 @@ void FOM::fail(const QString& message)
     if (tuneOpen)
         BGM_CLOSE();
     text += QCoreApplication::translate("Errors", "\n\nゲームを終了します。");
-    sv_.dialogs.error(text, appTitle(), {.text = spoken_words::readAloud(spoken_words::lines(text))});
+    sv_.dialogs.error(text, appTitle(), {.text = spoken_words::readAloud(spoken_words::lines(text)), .ok = spoken_words::okButton()});
     finish(1);
 }
 

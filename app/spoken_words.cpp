@@ -74,6 +74,8 @@ QString howToPlay()
 
 QString version() { return QCoreApplication::translate("Spoken", "ホシワタリ\u3000ばーじょん 1.01\nホシワタリ\u3000かいはつ\u3000チーム"); }
 
+QString okButton() { return QCoreApplication::translate("Spoken", "オーケー"); }
+
 QString menuItem(const char* caption)
 {
     struct Item {

@@ -38,6 +38,8 @@ QString menuItem(const char* caption);
 // The how-to-play and version boxes.
 QString howToPlay();
 QString version();
+// The boxes' OK button (its letters are read as English words).
+QString okButton();
 
 // One line of the ranking box: its place as the box shows it (from 0), the
 // name (blank: a place never filled) and the distance.

@@ -10,7 +10,7 @@
 void FOM::playmnu1_Click(int16_t index)
 {
     if (index == 0)
-        sv_.dialogs.message(help_text::howToPlay(), appTitle(), {.text = spoken_words::howToPlay()});
+        sv_.dialogs.message(help_text::howToPlay(), appTitle(), {.text = spoken_words::howToPlay(), .ok = spoken_words::okButton()});
     else if (index == 1)
-        sv_.dialogs.message(help_text::version(), appTitle(), {.text = spoken_words::version()});
+        sv_.dialogs.message(help_text::version(), appTitle(), {.text = spoken_words::version(), .ok = spoken_words::okButton()});
 }

@@ -150,8 +150,9 @@ void FOM::RANKING_CHECK()
     // the prompt: the note says how far he flew and what to do.
     const QString spokenPrompt = spoken_words::prompt(i + 1);
     QString typed = sv_.dialogs.input(prompt, QCoreApplication::translate("Ranking", "%1位").arg(place),
-                                      {spoken_words::promptTitle(i + 1), spokenPrompt,
-                                       spoken_words::distanceAndPlace(st.distance, i + 1) + QLatin1Char('\n') + spokenPrompt});
+                                      {.title = spoken_words::promptTitle(i + 1), .text = spokenPrompt,
+                                       .note = spoken_words::distanceAndPlace(st.distance, i + 1) + QLatin1Char('\n') + spokenPrompt,
+                                       .ok = spoken_words::okButton()});
     // Spaces before the name are the space bar's, pressed on from the
     // flight: the name begins where the player began to type it. (An
     // ideographic space is typed on purpose, and stays.)
@@ -171,5 +172,5 @@ void FOM::mnu3_Click()
                 + QCoreApplication::translate("Ranking", "%1・・・%2(%3)").arg(QString::number(i), name, QString::number(st.ranking[i].score));
         spoken << spoken_words::rankingLine(i, name, st.ranking[i].score);
     }
-    sv_.dialogs.message(text, appTitle(), {.text = spoken.join(QLatin1Char('\n'))});
+    sv_.dialogs.message(text, appTitle(), {.text = spoken.join(QLatin1Char('\n')), .ok = spoken_words::okButton()});
 }

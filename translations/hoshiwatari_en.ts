@@ -828,6 +828,10 @@ by the Hoshiwatari team</translation>
         <source>%1、%2、%3</source>
         <translation>%1 ... %2 (%3)</translation>
     </message>
+    <message>
+        <source>オーケー</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>Story</name>

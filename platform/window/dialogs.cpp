@@ -5,7 +5,9 @@
 #include "platform/window/x11_window.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -253,6 +255,8 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const
     PlacedBox<QMessageBox> box(parent, icon, title, lines(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     speakText(box, spoken);
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok); ok && !spoken.ok.isEmpty())
+        ok->setAccessibleName(spoken.ok);
     box.widen();
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -290,6 +294,11 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const Spok
     if (!spoken.text.isEmpty())
         if (auto* label = box.findChild<QLabel*>())
             label->setAccessibleName(spoken.text);
+    // The input box makes its buttons when it is first laid out.
+    static_cast<void>(box.sizeHint());
+    if (auto* buttons = box.findChild<QDialogButtonBox*>(); buttons && !spoken.ok.isEmpty())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setAccessibleName(spoken.ok);
     box.setWindowModality(Qt::ApplicationModal);
     if (box.exec() != QDialog::Accepted)
         return {};

@@ -22,6 +22,7 @@ struct SpokenBox {
     QString note = {};    // said beside them as the box opens
     QString again = {};   // for a question's two buttons
     QString giveUp = {};
+    QString ok = {};      // for the OK button of a message, an error or the prompt
 };
 
 class Dialogs {

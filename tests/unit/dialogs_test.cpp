@@ -385,7 +385,8 @@ TEST(Boxes, AScreenReaderReadsTheSpokenFormWhileTheBoxShowsItsText)
         const QString text = QStringLiteral("羽が溶けて\r\n死にます。");
         const platform::SpokenBox spoken{.text = QStringLiteral("はねが　とけて\nしにます。"),
                                          .again = QStringLiteral("まつ"),
-                                         .giveUp = QStringLiteral("ほぞんせずに　しゅうりょう")};
+                                         .giveUp = QStringLiteral("ほぞんせずに　しゅうりょう"),
+                                         .ok = QStringLiteral("オーケー")};
         switch (kind) {
         case Kind::Message: dialogs.message(text, QStringLiteral("ホシワタリ"), spoken); break;
         case Kind::Error: dialogs.error(text, QStringLiteral("ホシワタリ"), spoken); break;
@@ -402,10 +403,14 @@ TEST(Boxes, AScreenReaderReadsTheSpokenFormWhileTheBoxShowsItsText)
             buttonsRead.sort();
             EXPECT_EQ(buttonsShown, (QStringList{giveUp, again}));
             EXPECT_EQ(buttonsRead, (QStringList{QStringLiteral("ほぞんせずに　しゅうりょう"), QStringLiteral("まつ")}));
+        } else {
+            // OK's letters, read as English words, said in kana.
+            EXPECT_EQ(buttonsShown.size(), 1) << k;
+            EXPECT_EQ(buttonsRead, QStringList{QStringLiteral("オーケー")}) << k;
         }
     }
     {
-        QString shown, labelRead, fieldRead, described, title, titleRead;
+        QString shown, labelRead, fieldRead, described, title, titleRead, okRead;
         WhenTheBoxOpens player([&](QWidget* box) {
             shown = labelTexts(box).join('|');
             title = box->windowTitle();
@@ -413,10 +418,13 @@ TEST(Boxes, AScreenReaderReadsTheSpokenFormWhileTheBoxShowsItsText)
             labelRead = nameOf(box->findChild<QLabel*>());
             fieldRead = nameOf(field(box));
             described = box->accessibleDescription();
+            if (auto* buttons = box->findChild<QDialogButtonBox*>())
+                okRead = nameOf(buttons->button(QDialogButtonBox::Ok));
             QTest::keyClick(box, Qt::Key_Escape);
         });
         dialogs.input(kPrompt, QStringLiteral("1位"),
-                      {QStringLiteral("1い"), QStringLiteral("1いを　とりました。"), QStringLiteral("きょり 31、いちい")});
+                      {.title = QStringLiteral("1い"), .text = QStringLiteral("1いを　とりました。"),
+                       .note = QStringLiteral("きょり 31、いちい"), .ok = QStringLiteral("オーケー")});
         ASSERT_TRUE(player.opened);
         EXPECT_EQ(shown, kPromptLines);
         EXPECT_EQ(labelRead, QStringLiteral("1いを　とりました。"));
@@ -424,5 +432,6 @@ TEST(Boxes, AScreenReaderReadsTheSpokenFormWhileTheBoxShowsItsText)
         EXPECT_EQ(described, QStringLiteral("きょり 31、いちい"));
         EXPECT_EQ(title, QStringLiteral("1位"));
         EXPECT_EQ(titleRead, QStringLiteral("1い"));
+        EXPECT_EQ(okRead, QStringLiteral("オーケー"));
     }
 }

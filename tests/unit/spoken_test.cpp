@@ -397,7 +397,7 @@ QStringList everythingSaidInJapanese()
         f.playmnu1[item].click();
     f.mnu3.click();   // the ranking box
     for (const ShownBox& box : game.g.dialogs.shown)
-        all << box.spoken.title << box.spoken.text << box.spoken.note;
+        all << box.spoken.title << box.spoken.text << box.spoken.note << box.spoken.ok;
     // And each item of the drop-downs, and each drop-down, as a screen
     // reader finds them.
     const QList<QMenu*> menus = f.window.findChildren<QMenu*>();
@@ -432,7 +432,7 @@ TEST(Spoken, TheJapaneseVoiceSaysEveryWordInJapanese)
                                   u"なまえを\u3000いれてね！（はんかく 10もじ）"),
                                 u(u"ホシワタリ\u3000ばーじょん 1.01\nホシワタリ\u3000かいはつ\u3000チーム"),
                                 u(u"0、なまえなし、31\n1、なまえなし、31\n2、なまえなし、0\n3、なまえなし、0\n4、なまえなし、0"),
-                                u(u"しょきか スタート")})
+                                u(u"しょきか スタート"), u(u"オーケー")})
         EXPECT_TRUE(said.contains(some)) << some.toStdString();
     for (const QString& words : said) {
         QProcess voice;
