@@ -308,18 +308,6 @@ private:
         return frames(std::max({t->configured_sink_usec, t->sink_usec, kSinkUs}));
     }
 
-    // What lies between the frame played and the first frame a change may
-    // be written from: what the sink holds. PipeWire's service says its sink
-    // holds nothing (it hands each quantum on as it takes it): a change goes
-    // straight after what it has read.
-    int64_t heldBeforeAChange() const
-    {
-        const pa_timing_info* t = pa_stream_get_timing_info(stream_);
-        if (t && known_ && settled_ && t->playing && t->sink_usec == 0)
-            return 0;
-        return sinkFrames();
-    }
-
     // How far ahead of the frame played the stream is kept written.
     int64_t aheadFrames() const { return sinkFrames() + frames(kRefillUs + kSpareUs); }
 
@@ -345,7 +333,7 @@ private:
         // Never before the last change: what lies before it was made without
         // it, and going back there would lose it (a report that puts the
         // server behind where the last one did, two changes in one block).
-        const int64_t from = std::max(now.played + heldBeforeAChange() + frames(kLeadUs), changedAt_);
+        const int64_t from = std::max(now.played + sinkFrames() + frames(kLeadUs), changedAt_);
         // Back to the voice at the last checkpoint before that frame.
         while (checkpoints_.size() > 1 && checkpoints_[1].frame <= from)
             checkpoints_.pop_front();
